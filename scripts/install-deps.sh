@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Klangkiste needs.
+# Idempotent: packages that are already installed are left alone.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  build-essential cmake ninja-build pkg-config clang libclang-rt-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # Qt 6 program
+  qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n fonts-dejavu-core xdg-utils
+  # headless tests: X server, session bus, clipboard and PDF peers
+  xvfb xauth xclip poppler-utils dbus-daemon dbus-bin libglib2.0-bin x11-utils
+  # media fixtures and test oracles
+  ffmpeg lame flac vorbis-tools sox python3 python3-mutagen libtag1-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
