@@ -1,0 +1,47 @@
+// Line-oriented UTF-8 text files with byte-order mark: the program's own text files. The reader refuses a file
+// without the mark. Errors are thrown as std::runtime_error.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace kk::db {
+
+class TTextFileBase {
+public:
+    virtual ~TTextFileBase() = default;
+};
+
+class TTextFileReader : public TTextFileBase {
+public:
+    explicit TTextFileReader(const std::string &filename);
+    ~TTextFileReader() override;
+    TTextFileReader(const TTextFileReader &) = delete;
+    TTextFileReader &operator=(const TTextFileReader &) = delete;
+
+    // The next line without its line end (CR LF, LF or a lone CR).
+    std::string ReadLine();
+    bool EndOfFile();
+
+private:
+    std::FILE *frtext_ = nullptr;
+    bool fopen_ = false;
+};
+
+class TTextFileWriter : public TTextFileBase {
+public:
+    // appendfile false: creates or empties the file and writes the byte-order mark; true: appends to an existing file.
+    TTextFileWriter(const std::string &filename, bool appendfile);
+    ~TTextFileWriter() override;
+    TTextFileWriter(const TTextFileWriter &) = delete;
+    TTextFileWriter &operator=(const TTextFileWriter &) = delete;
+
+    void WriteLine(const std::string &s);
+
+private:
+    std::FILE *fwtext_ = nullptr;
+    bool fopen_ = false;
+    std::string name_;
+};
+
+} // namespace kk::db
