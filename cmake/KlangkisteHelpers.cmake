@@ -38,8 +38,13 @@ function(kk_add_fuzzer name)
 endfunction()
 
 # Adds every listed subfolder of the current folder that exists, so subsystems can arrive one by one.
+# KK_SKIP lists subfolder names to leave out (for work on one subsystem while another is half-done).
+set(KK_SKIP "" CACHE STRING "Subsystem folders to leave out of the build")
 function(kk_add_existing_subdirectories)
   foreach(dir ${ARGN})
+    if(dir IN_LIST KK_SKIP)
+      continue()
+    endif()
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
       add_subdirectory(${dir})
     endif()

@@ -1,9 +1,8 @@
-#include <cstdio>
-#include <cstring>
-#include "platform/system.h"
+#include <iostream>
+
+#include "cli_app.h"
+
 int main(int argc, char **argv) {
-    auto v = kk::platform::program_version();
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0)
-        std::printf("%d.%d.%d.%d\n", v.major, v.minor, v.release, v.build);
-    return 0;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return kk::cli::run_cli(args, std::cout, std::cerr);
 }

@@ -1,0 +1,38 @@
+// The command-line program as a function, so tests run its commands in-process.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli_dialogs.h"
+
+namespace kk::cli {
+
+// Exit statuses.
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+struct Context {
+    std::string data_folder; // the data folder in use, without trailing separator
+    CliDialogs &dialogs;
+    std::ostream &out;
+    std::ostream &err;
+};
+
+using CommandFn = std::function<int(Context &, const std::vector<std::string> &args)>;
+
+struct Command {
+    std::string usage; // one line for the help text
+    CommandFn run;
+};
+
+// The table of commands by their first word; subsystems add their own.
+std::map<std::string, Command> &commands();
+
+int run_cli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
+
+} // namespace kk::cli
