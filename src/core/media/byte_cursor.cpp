@@ -169,12 +169,19 @@ std::optional<BoundedFile> BoundedFile::wrap(kk::platform::FileHandle handle) {
     return BoundedFile(std::move(handle), *size);
 }
 
+BoundedFile BoundedFile::from_memory(std::string_view bytes) {
+    BoundedFile f(kk::platform::FileHandle(), bytes.size());
+    f.memory_ = bytes;
+    f.in_memory_ = true;
+    return f;
+}
+
 std::optional<std::string> BoundedFile::read(std::uint64_t offset, std::uint64_t max_length) const {
     if (offset >= size_)
         return std::string();
     std::uint64_t n = std::min(max_length, size_ - offset);
     std::string out(static_cast<std::size_t>(n), '\0');
-    long long got = handle_.read_at(offset, out.data(), out.size());
+    long long got = read_into(offset, out.data(), out.size());
     if (got < 0)
         return std::nullopt;
     // The file may have shrunk since it was opened.
@@ -195,6 +202,11 @@ long long BoundedFile::read_into(std::uint64_t offset, void *buf, std::size_t ca
     if (offset >= size_)
         return 0;
     std::uint64_t n = std::min<std::uint64_t>(capacity, size_ - offset);
+    if (in_memory_) {
+        if (n > 0)
+            std::memcpy(buf, memory_.data() + offset, static_cast<std::size_t>(n));
+        return static_cast<long long>(n);
+    }
     return handle_.read_at(offset, buf, static_cast<std::size_t>(n));
 }
 

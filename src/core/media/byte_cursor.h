@@ -84,6 +84,8 @@ public:
     static std::optional<BoundedFile> open(const std::string &path, std::string *error = nullptr);
     // Wraps an open handle (for readers that get a stream); the size is taken now.
     static std::optional<BoundedFile> wrap(kk::platform::FileHandle handle);
+    // Bytes in memory read like a file (for tests and fuzzing); they must outlive the object.
+    static BoundedFile from_memory(std::string_view bytes);
 
     std::uint64_t size() const { return size_; }
 
@@ -98,6 +100,8 @@ public:
 private:
     BoundedFile(kk::platform::FileHandle handle, std::uint64_t size) : handle_(std::move(handle)), size_(size) {}
     kk::platform::FileHandle handle_;
+    std::string_view memory_;
+    bool in_memory_ = false;
     std::uint64_t size_ = 0;
 };
 
