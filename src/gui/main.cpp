@@ -1,4 +1,8 @@
 #include <QLibraryInfo>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QLocale>
 #include <QTranslator>
 
@@ -6,6 +10,39 @@
 #include "klangkiste_app.h"
 #include "main_window.h"
 #include "qt_dialogs.h"
+
+namespace {
+
+// SIGTERM and SIGINT (logout, `kill`, Ctrl+C in a terminal) close the main window in order, so the settings are
+// saved as on any other end. The handler only writes to a socket; the event loop does the rest.
+int signal_fds[2] = {-1, -1};
+
+void on_signal(int) {
+    char c = 1;
+    ssize_t ignored = ::write(signal_fds[0], &c, 1);
+    (void)ignored;
+}
+
+void close_on_signals(QWidget *mainform) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_fds) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signal_fds[1], QSocketNotifier::Read, mainform);
+    QObject::connect(notifier, &QSocketNotifier::activated, mainform, [mainform] {
+        char c;
+        ssize_t ignored = ::read(signal_fds[1], &c, 1);
+        (void)ignored;
+        mainform->close();
+        QApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     kk::gui::KlangkisteApp app(argc, argv);
@@ -30,6 +67,9 @@ int main(int argc, char **argv) {
 
     kk::gui::TMainform mainform(*state, dialogs);
     dialogs.set_parent(&mainform);
+    close_on_signals(&mainform);
+    // A session that ends quits the application without closing its windows first.
+    QObject::connect(&app, &QApplication::aboutToQuit, &mainform, [&mainform] { mainform.close(); });
     if (state->sichtbarer_start)
         mainform.show();
     return QApplication::exec();
