@@ -1,0 +1,560 @@
+#include "tags/tag_vorbis.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+#include "media/byte_cursor.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace kk::tags {
+
+namespace md = kk::media;
+namespace pf = kk::platform;
+
+namespace {
+
+constexpr std::size_t ogg_lesemenge = 102400;
+constexpr std::uint32_t max_eintraege = 250;
+constexpr std::uint32_t max_eintragslaenge = 1048575;
+constexpr std::uint32_t max_blocklaenge = 0xFFFFFF;
+const std::string vendor = "reference tag_advanced_vorbis";
+
+std::uint8_t b(std::string_view s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
+
+std::string le32(std::uint32_t n) {
+    return {static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16), static_cast<char>(n >> 24)};
+}
+std::string be32(std::uint32_t n) {
+    return {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8), static_cast<char>(n)};
+}
+std::string blockkopf(std::uint8_t typ, std::size_t laenge, bool letzter = false) {
+    return {static_cast<char>(typ | (letzter ? 0x80 : 0)), static_cast<char>(laenge >> 16),
+            static_cast<char>(laenge >> 8), static_cast<char>(laenge)};
+}
+
+bool audio_sync(std::uint8_t b0, std::uint8_t b1) { return b0 == 0xFF && (b1 & 0xFC) == 0xF8; }
+
+// Where each Vorbis field name goes; ENCODED_USING is a second name for the encoder.
+std::string *feld(RAdvancedTags &t, const std::string &name) {
+    struct Zeile {
+        const char *name;
+        std::string RAdvancedTags::*feld;
+    };
+    static const Zeile tabelle[] = {
+        {"TITLE", &RAdvancedTags::Title},         {"ARTIST", &RAdvancedTags::Artist},
+        {"ALBUM", &RAdvancedTags::Album},         {"TRACKNUMBER", &RAdvancedTags::Track},
+        {"GENRE", &RAdvancedTags::genre},         {"DATE", &RAdvancedTags::Year},
+        {"COPYRIGHT", &RAdvancedTags::copyright}, {"PERFORMER", &RAdvancedTags::orgartist},
+        {"ORGANIZATION", &RAdvancedTags::composer}, {"COMMENT", &RAdvancedTags::comment},
+        {"BPM", &RAdvancedTags::bpm},             {"ENCODER", &RAdvancedTags::encoder},
+        {"ENCODED_USING", &RAdvancedTags::encoder}, {"COMPOSER", &RAdvancedTags::composer},
+    };
+    for (const Zeile &z : tabelle)
+        if (name == z.name)
+            return &(t.*z.feld);
+    return nullptr;
+}
+
+void bild_lesen(TAdvancedDatahandler &dh, std::string_view inhalt) {
+    md::ByteCursor c(inhalt);
+    auto typ = c.u32be();
+    auto mimelen = c.u32be();
+    if (!typ || !mimelen)
+        return;
+    auto mime = c.bytes(*mimelen);
+    if (!mime)
+        return;
+    auto desclen = c.u32be();
+    if (!desclen || !c.skip(*desclen) || !c.skip(16))
+        return;
+    auto laenge = c.u32be();
+    if (!laenge || *laenge == 0 || (*laenge & 0x80000000u))
+        return;
+    auto daten = c.bytes(*laenge);
+    if (!daten)
+        return;
+    RCover cover;
+    cover.CoverType = static_cast<std::uint8_t>(*typ & 0xFF);
+    cover.CoverTypeText = cover_typ_text(cover.CoverType);
+    cover.CoverStream = std::string(*daten);
+    cover.CoverMime = pf::latin1_to_utf8(*mime);
+    dh.fCovers.push_back(std::move(cover));
+}
+
+// The first two packets of the first logical stream of an Ogg file, put together from their segments (a packet
+// may run over several pages). `vollstaendig` tells whether the second packet ended inside `buf`.
+struct OggPakete {
+    std::string erstes, zweites;
+    int fertig = 0;  // packets completed
+    bool zweites_begonnen = false;
+    std::size_t zweites_start = 0;  // file offset of the page where the second packet begins
+};
+
+OggPakete ogg_pakete(std::string_view buf) {
+    OggPakete p;
+    std::size_t pos = 0;
+    std::uint32_t serial = 0;
+    bool erste_seite = true;
+    while (p.fertig < 2 && pos + 27 <= buf.size()) {
+        md::ByteCursor c(buf.substr(pos));
+        if (!c.match("OggS") || !c.skip(10))
+            break;
+        std::uint32_t s = *c.u32le();
+        c.skip(8);
+        std::uint8_t segmente = *c.u8();
+        auto lacing = c.bytes(segmente);
+        if (!lacing)
+            break;
+        if (erste_seite)
+            serial = s;
+        erste_seite = false;
+        std::size_t daten = pos + 27 + segmente;
+        if (s != serial) {  // another stream multiplexed in: its pages are skipped
+            std::size_t laenge = 0;
+            for (std::size_t i = 0; i < segmente; ++i)
+                laenge += b(*lacing, i);
+            pos = daten + laenge;
+            continue;
+        }
+        for (std::size_t i = 0; i < segmente && p.fertig < 2; ++i) {
+            std::size_t l = b(*lacing, i);
+            std::string &ziel = p.fertig == 0 ? p.erstes : p.zweites;
+            if (p.fertig == 1 && !p.zweites_begonnen) {
+                p.zweites_begonnen = true;
+                p.zweites_start = pos;
+            }
+            if (daten >= buf.size())
+                return p;
+            std::size_t n = std::min(l, buf.size() - daten);
+            ziel.append(buf.substr(daten, n));
+            daten += n;
+            if (n < l)
+                return p;  // the page runs past what was read
+            if (l < 255)
+                ++p.fertig;
+        }
+        pos = daten;
+    }
+    return p;
+}
+
+} // namespace
+
+void TAdvancedVORBIS::kommentare_auswerten(TAdvancedDatahandler &dh, std::string_view block,
+                                           long long dateioffset) {
+    md::ByteCursor c(block);
+    auto vendorlen = c.u32le();
+    if (!vendorlen || !c.skip(*vendorlen))
+        return;
+    auto anzahl = c.u32le();
+    if (!anzahl || *anzahl < 1 || *anzahl > max_eintraege)
+        return;
+    for (std::uint32_t gelesen = 0; gelesen < *anzahl && !c.at_end(); ++gelesen) {
+        std::size_t kopf = c.pos();
+        auto laenge = c.u32le();
+        if (!laenge || *laenge < 1 || *laenge > max_eintragslaenge)
+            return;
+        auto roh = c.bytes(*laenge);
+        if (!roh)
+            return;
+        dh.ftagsize += static_cast<std::int32_t>(*laenge) + 4;
+        std::string text = pf::ansi_to_utf8(*roh);
+        auto gleich = text.find('=');
+        if (gleich == std::string::npos)
+            continue;
+        std::string name = pf::ascii_upper(pf::trim(std::string_view(text).substr(0, gleich)));
+        std::string wert = pf::trim_copy(std::string_view(text).substr(gleich + 1));
+        if (name.empty() || wert.empty())
+            continue;
+        if (std::string *f = feld(dh.fTags, name)) {
+            *f = std::move(wert);
+            continue;
+        }
+        RAdvancedRawTag raw;
+        raw.frametype = RTagtyp::tt_vorbis;
+        raw.framename = std::move(name);
+        raw.framewertraw = std::string(*roh);
+        raw.framewertString = std::move(wert);
+        raw.DebugFrameOffset = static_cast<std::int32_t>(dateioffset + static_cast<long long>(kopf));
+        raw.DebugFrameLen = static_cast<std::int32_t>(*laenge);
+        dh.fMoreTags.push_back(std::move(raw));
+    }
+}
+
+void TAdvancedVORBIS::flac_auswerten(TAdvancedDatahandler &dh, std::string_view kopf) {
+    if (!kopf.starts_with("fLaC"))
+        return;
+    std::size_t pos = 4;
+    std::size_t kommentar = 0, kommentarlaenge = 0;
+    bool hat_kommentar = false;
+    std::vector<std::pair<std::size_t, std::size_t>> bilder;
+    while (pos + 4 <= kopf.size()) {
+        if (audio_sync(b(kopf, pos), b(kopf, pos + 1)))
+            break;
+        std::uint8_t typ = b(kopf, pos) & 0x7F;
+        if (typ == 127)
+            break;
+        std::size_t laenge = (std::size_t{b(kopf, pos + 1)} << 16) | (std::size_t{b(kopf, pos + 2)} << 8) |
+                             b(kopf, pos + 3);
+        std::size_t inhalt = pos + 4;
+        if (typ == 4) {
+            hat_kommentar = true;
+            kommentar = inhalt;
+            kommentarlaenge = laenge;
+        } else if (typ == 6)
+            bilder.emplace_back(inhalt, laenge);
+        if (b(kopf, pos) & 0x80)
+            break;
+        pos = inhalt + laenge;
+    }
+    if (!hat_kommentar && bilder.empty())
+        return;
+    dh.ftagpresent = true;
+    if (hat_kommentar && kommentarlaenge <= kopf.size() - std::min(kommentar, kopf.size()))
+        kommentare_auswerten(dh, kopf.substr(kommentar, kommentarlaenge), static_cast<long long>(kommentar));
+    for (auto [start, laenge] : bilder)
+        if (start <= kopf.size() && laenge <= kopf.size() - start)
+            bild_lesen(dh, kopf.substr(start, laenge));
+}
+
+void TAdvancedVORBIS::ogg_auswerten(TAdvancedDatahandler &dh, std::string_view kopf) {
+    OggPakete p = ogg_pakete(kopf);
+    if (p.fertig < 1 || !p.erstes.starts_with("\x01vorbis") || !p.zweites.starts_with("\x03vorbis"))
+        return;
+    dh.ftagpresent = true;
+    kommentare_auswerten(dh, std::string_view(p.zweites).substr(7), 0);
+}
+
+bool TAdvancedVORBIS::loadfromfile_vorbis(const std::string &filename, RTagtyp tagtyp_) {
+    TAdvancedDatahandler &dh = dh_;
+    dh.fError.clear();
+    dh.ftagtyp = tagtyp_;
+    dh.ftagvers = 0;
+    dh.ftagsize = 0;
+    dh.ftagpresent = false;
+    const std::string suffix = " (loadfromfile_vorbis)";
+    std::string err;
+    auto f = md::BoundedFile::open(filename, &err);
+    if (!f) {
+        dh.fError = err + suffix;
+        return false;
+    }
+    if (f->size() <= 512) {
+        dh.fError = filename + " < " + "512" + suffix;
+        return false;
+    }
+    const bool ogg = tagtyp_ == RTagtyp::tt_vorbis;
+    auto kopf = f->read(0, ogg ? ogg_lesemenge : max_taglaenge);
+    if (!kopf) {
+        dh.fError = filename + ": " + pf::error_text(EIO) + suffix;
+        return false;
+    }
+    if (ogg) {
+        // A comment packet that begins in the first bytes but runs on (a big one, pictures in it) is read on as
+        // far as a FLAC file's metadata would be.
+        OggPakete p = ogg_pakete(*kopf);
+        if (p.fertig < 2 && p.zweites_begonnen && kopf->size() < f->size() && kopf->size() < max_taglaenge) {
+            auto mehr = f->read(0, max_taglaenge);
+            if (mehr)
+                kopf = std::move(mehr);
+        }
+        ogg_auswerten(dh, *kopf);
+    } else
+        flac_auswerten(dh, *kopf);
+    return true;
+}
+
+std::string TAdvancedVORBIS::kommentarblock(const TAdvancedDatahandler &dh) {
+    const RAdvancedTags &t = dh.fTags;
+    std::string block = le32(static_cast<std::uint32_t>(vendor.size())) + vendor;
+    std::size_t platz = block.size();
+    block += le32(0);
+    std::uint32_t anzahl = 0;
+    auto eintrag = [&](std::string_view roh) {
+        block += le32(static_cast<std::uint32_t>(roh.size()));
+        block += roh;
+        ++anzahl;
+    };
+    auto feldeintrag = [&](const char *name, const std::string &wert) {
+        if (!wert.empty())
+            eintrag(std::string(name) + "=" + wert);
+    };
+    feldeintrag("TITLE", t.Title);
+    feldeintrag("ARTIST", t.Artist);
+    feldeintrag("ALBUM", t.Album);
+    feldeintrag("TRACKNUMBER", t.Track);
+    feldeintrag("GENRE", t.genre);
+    feldeintrag("DATE", t.Year);
+    feldeintrag("COPYRIGHT", t.copyright);
+    feldeintrag("PERFORMER", t.orgartist);
+    feldeintrag("ORGANIZATION", t.composer);
+    feldeintrag("COMMENT", t.comment);
+    feldeintrag("BPM", t.bpm);
+    feldeintrag("ENCODER", t.encoder);
+    feldeintrag("COMPOSER", t.composer);
+    for (const RAdvancedRawTag &r : dh.fMoreTags)
+        if (!r.framewertraw.empty())
+            eintrag(r.framewertraw);
+    block.replace(platz, 4, le32(anzahl));
+    block += le32(0);
+    return block;
+}
+
+std::string TAdvancedVORBIS::bildblock(const RCover &c) {
+    std::string mime = pf::utf8_to_cp1252(c.CoverMime);
+    Bildmasse m = bildmasse(c.CoverStream);
+    std::string s = be32(c.CoverType) + be32(static_cast<std::uint32_t>(mime.size())) + mime + be32(0);
+    s += be32(m.breite) + be32(m.hoehe) + be32(m.tiefe) + be32(0);
+    s += be32(static_cast<std::uint32_t>(c.CoverStream.size()));
+    s += c.CoverStream;
+    return s;
+}
+
+namespace {
+
+void felder_trimmen(RAdvancedTags &t) {
+    for (std::string *f : {&t.Track, &t.Title, &t.Artist, &t.Album, &t.Year, &t.genre, &t.comment, &t.orgartist,
+                           &t.composer, &t.url, &t.copyright, &t.encoder, &t.bpm})
+        *f = pf::trim_copy(*f);
+}
+
+// What a FLAC reader must find in the new metadata: the fields Vorbis comments hold and the covers.
+std::string vergleichen(const TAdvancedDatahandler &soll, const TAdvancedDatahandler &ist) {
+    const RAdvancedTags &a = soll.fTags, &b = ist.fTags;
+    if (a.Track != b.Track || a.Title != b.Title || a.Artist != b.Artist || a.Album != b.Album ||
+        a.Year != b.Year || a.genre != b.genre || a.comment != b.comment || a.orgartist != b.orgartist ||
+        a.composer != b.composer || a.copyright != b.copyright || a.encoder != b.encoder || a.bpm != b.bpm)
+        return "VORBIS_COMMENT";
+    std::size_t j = 0;
+    for (const RCover &c : soll.fCovers) {
+        if (c.CoverStream.empty())
+            continue;
+        if (j >= ist.fCovers.size() || ist.fCovers[j].CoverStream != c.CoverStream ||
+            ist.fCovers[j].CoverType != c.CoverType)
+            return "PICTURE";
+        ++j;
+    }
+    return j == ist.fCovers.size() ? std::string() : std::string("PICTURE");
+}
+
+} // namespace
+
+bool TAdvancedVORBIS::savetofile_vorbis(const std::string &filename, bool /*keintag*/, RTagtyp /*tagtyp_*/,
+                                        const PcbTagUserProcess &userprocesspointer) {
+    TAdvancedDatahandler &dh = dh_;
+    auto schritt = [&](const char *s) {
+        if (userprocesspointer)
+            userprocesspointer(0, 0, s);
+    };
+    const std::string prefix = "savtofileid3v2: ";
+    auto fehler = [&](const std::string &text) {
+        dh.fError = prefix + text;
+        return false;
+    };
+    dh.fError.clear();
+    felder_trimmen(dh.fTags);
+    schritt("Preset");
+    {
+        auto groesse = pf::file_size(filename);
+        if (!groesse)
+            return fehler(filename + ": " + pf::error_text(ENOENT));
+        if (*groesse <= 512)
+            return fehler(filename + " < " + "512");
+    }
+    SichereNeuschreibung rw(dh.dateiops());
+    if (!rw.beginnen(filename, TAdvancedDatahandler::FIO_createtmpfilename))
+        return fehler(rw.fehler());
+    const std::uint64_t groesse = rw.quellgroesse();
+    schritt("CopyMetaBlockData");
+    char kopf[4];
+    // Only a FLAC file is rewritten: without the marker, or with a block that runs past the end of the file,
+    // there is no telling where the audio begins.
+    const std::string beschaedigt = filename + ": keine gültigen FLAC-Metadaten";
+    if (rw.quelle_lesen(kopf, 4, 0) != 4 || std::string_view(kopf, 4) != "fLaC")
+        return fehler(beschaedigt);
+    if (!rw.anfuegen("fLaC", 4))
+        return fehler(rw.fehler());
+    struct Kopie {
+        std::uint64_t ziel, quelle, laenge;
+    };
+    std::vector<Kopie> kopien;
+    std::uint64_t pos = 4, audio = groesse;
+    for (;;) {
+        if (pos + 4 > groesse) {
+            if (pos > groesse)
+                return fehler(beschaedigt);
+            audio = pos;
+            break;
+        }
+        unsigned char h[4];
+        if (rw.quelle_lesen(h, 4, pos) != 4)
+            return fehler(filename + ": " + pf::error_text(EIO));
+        std::uint8_t typ = h[0] & 0x7F;
+        if (audio_sync(h[0], h[1]) || typ == 127) {
+            audio = pos;
+            break;
+        }
+        std::uint64_t laenge = (std::uint64_t{h[1]} << 16) | (std::uint64_t{h[2]} << 8) | h[3];
+        std::uint64_t inhalt = pos + 4;
+        if (laenge > groesse - inhalt)
+            return fehler(beschaedigt);
+        if (typ != 1 && typ != 4 && typ != 6) {
+            std::string k = blockkopf(typ, laenge);
+            if (!rw.anfuegen(k.data(), 4))
+                return fehler(rw.fehler());
+            kopien.push_back({rw.geschrieben(), inhalt, laenge});
+            if (laenge > 0 && !dh.FIO_copyfiledata(rw, "CopyMetaBlockData", userprocesspointer,
+                                                   static_cast<long long>(inhalt), static_cast<long long>(laenge)))
+                return fehler(rw.fehler());
+        }
+        pos = inhalt + laenge;
+        if (h[0] & 0x80) {
+            audio = pos;
+            break;
+        }
+    }
+    schritt("CreateTagFrame");
+    const std::uint64_t tag_start = rw.geschrieben();
+    std::string kommentar = kommentarblock(dh);
+    if (kommentar.size() > max_blocklaenge)
+        return fehler(filename + ": Kommentarblock zu groß");
+    std::string tag = blockkopf(4, kommentar.size()) + kommentar;
+    schritt("CreateCoverFrame");
+    for (const RCover &c : dh.fCovers) {
+        std::string bild = bildblock(c);
+        if (bild.size() > max_blocklaenge)
+            return fehler(filename + ": Bild zu groß");
+        tag += blockkopf(6, bild.size());
+        tag += bild;
+    }
+    tag += blockkopf(1, 256, true);
+    tag.append(256, '\0');
+    if (!rw.anfuegen(tag.data(), tag.size()))
+        return fehler(rw.fehler());
+    schritt("CopyAudioData");
+    const std::uint64_t audio_neu = rw.geschrieben();
+    if (!dh.FIO_copyfiledata(rw, "CopyAudioData", userprocesspointer, static_cast<long long>(audio), 0))
+        return fehler(rw.fehler());
+    schritt("movefile");
+    bool ok = rw.abschliessen([&](const std::string &tmp, std::string &warum) {
+        // The new file must read back as meant: the kept blocks and the audio unchanged, the new blocks as built
+        // and readable with the fields and covers the data handler holds.
+        std::string was;
+        for (const Kopie &k : kopien)
+            if (!rw.bereich_gleich(k.ziel, k.quelle, k.laenge))
+                was = "Metadaten";
+        std::string zurueck;
+        if (was.empty() && (!rw.tmp_lesen(zurueck, tag_start, tag.size()) || zurueck != tag))
+            was = "Tag";
+        if (was.empty() && !rw.bereich_gleich(audio_neu, audio, groesse - audio))
+            was = "Audio";
+        if (was.empty()) {
+            TAdvancedDatahandler probe;
+            flac_auswerten(probe, "fLaC" + tag);
+            was = vergleichen(dh, probe);
+        }
+        if (!was.empty()) {
+            warum = tmp + ": Die neue Datei liest sich nicht wie geschrieben (" + was + ")";
+            return false;
+        }
+        return true;
+    });
+    if (!ok)
+        return fehler(rw.fehler());
+    return true;
+}
+
+Bildmasse bildmasse(std::string_view d) {
+    Bildmasse m;
+    md::ByteCursor c(d);
+    if (d.starts_with("\x89PNG\r\n\x1A\n")) {
+        c.skip(8);
+        auto laenge = c.u32be();
+        if (laenge && c.match("IHDR")) {
+            auto w = c.u32be(), h = c.u32be();
+            auto tiefe = c.u8();
+            if (w && h && tiefe)
+                m = {*w, *h, *tiefe};
+        }
+        return m;
+    }
+    if (d.starts_with("\xFF\xD8")) {
+        c.skip(2);
+        // Segments up to the frame header (SOF0..SOF15 without DHT C4, JPG C8, DAC CC).
+        for (int n = 0; n < 1000; ++n) {
+            auto ff = c.u8();
+            if (!ff || *ff != 0xFF)
+                return {};
+            auto marker = c.u8();
+            while (marker && *marker == 0xFF)
+                marker = c.u8();
+            if (!marker || *marker == 0xD9 || *marker == 0xDA)
+                return {};
+            if (*marker == 0x01 || (*marker >= 0xD0 && *marker <= 0xD8))
+                continue;
+            auto laenge = c.u16be();
+            if (!laenge || *laenge < 2)
+                return {};
+            if (*marker >= 0xC0 && *marker <= 0xCF && *marker != 0xC4 && *marker != 0xC8 && *marker != 0xCC) {
+                auto seg = c.take(*laenge - 2u);
+                if (!seg)
+                    return {};
+                seg->skip(1);
+                auto h = seg->u16be(), w = seg->u16be();
+                auto komponenten = seg->u8();
+                if (h && w && komponenten)
+                    m = {*w, *h, *komponenten == 1 ? 8u : 24u};
+                return m;
+            }
+            if (!c.skip(*laenge - 2u))
+                return {};
+        }
+        return {};
+    }
+    if (d.starts_with("BM")) {
+        auto kopfgroesse = c.peek_u32le(14);
+        if (!kopfgroesse)
+            return {};
+        c.seek(18);
+        std::uint32_t w = 0, h = 0, bpp = 0, kompression = 0;
+        if (*kopfgroesse == 12) {
+            auto w16 = c.u16le(), h16 = c.u16le();
+            c.skip(2);
+            auto b16 = c.u16le();
+            if (!w16 || !h16 || !b16)
+                return {};
+            w = *w16, h = *h16, bpp = *b16;
+        } else {
+            auto w32 = c.u32le(), h32 = c.u32le();
+            c.skip(2);
+            auto b16 = c.u16le();
+            auto k = c.u32le();
+            if (!w32 || !h32 || !b16 || !k)
+                return {};
+            w = *w32;
+            h = static_cast<std::uint32_t>(std::abs(static_cast<std::int32_t>(*h32)));
+            bpp = *b16;
+            kompression = *k;
+        }
+        if (bpp == 16) {
+            // Plain 16-bit bitmaps are 5-5-5; with bit fields a green mask of six bits makes them 5-6-5.
+            auto gruen = c.peek_u32le(58);
+            bpp = kompression == 3 && gruen && *gruen == 0x7E0 ? 16 : 15;
+        }
+        if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 15 && bpp != 16 && bpp != 24 && bpp != 32)
+            return {};
+        return {w, h, bpp};
+    }
+    if (d.starts_with("GIF87a") || d.starts_with("GIF89a")) {
+        c.seek(6);
+        auto w = c.u16le(), h = c.u16le();
+        if (w && h)
+            m = {*w, *h, 24};
+        return m;
+    }
+    return m;
+}
+
+} // namespace kk::tags

@@ -1,0 +1,28 @@
+// The text fields of the RIFF "LIST"/"INFO" chunk of WAV files (read only).
+//
+// RIFF: "RIFF", size (32-bit little-endian), "WAVE", then chunks: id (4 characters), size (32-bit
+// little-endian), content, one pad byte after an odd size. An INFO list: "INFO", then sub-chunks of the same
+// form whose content is a zero-terminated text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tags/datahandler.h"
+
+namespace kk::tags {
+
+class TAdvancedWav {
+public:
+    explicit TAdvancedWav(TAdvancedDatahandler &dh) : dh_(dh) {}
+
+    // False without an error text for a file below 512 bytes and for a chunk of size 0.
+    bool loadfromfile_wav(const std::string &filename, RTagtyp tagtyp_);
+    // The content of a LIST chunk.
+    static void info_auswerten(TAdvancedDatahandler &dh, std::string_view liste);
+
+private:
+    TAdvancedDatahandler &dh_;
+};
+
+} // namespace kk::tags
