@@ -105,7 +105,8 @@ void IniFile::einordnen(Zeile &z) {
 
 IniFile IniFile::parse(std::string_view bytes) {
     IniFile ini;
-    if (bytes.substr(0, utf8_bom.size()) == utf8_bom) {
+    // A byte-order mark counts only in front of valid UTF-8; otherwise its bytes are Windows-1252 text.
+    if (bytes.substr(0, utf8_bom.size()) == utf8_bom && platform::is_valid_utf8(bytes.substr(utf8_bom.size()))) {
         ini.bom_ = true;
         bytes.remove_prefix(utf8_bom.size());
     }
@@ -164,12 +165,13 @@ std::string IniFile::bytes() const {
         text += z.text;
         text += z.ende;
     }
-    std::string out = bom_ ? std::string(utf8_bom) : std::string();
-    if (kodierung_ != Kodierung::Utf8 && !bom_ && platform::fits_cp1252(text))
-        out += platform::utf8_to_cp1252(text);
-    else
-        out += text;
-    return out;
+    if (kodierung_ != Kodierung::Utf8 && !bom_ && platform::fits_cp1252(text)) {
+        std::string ansi = platform::utf8_to_cp1252(text);
+        // Windows-1252 bytes that happen to form UTF-8 would be read back as other characters.
+        if (ist_ascii(ansi) || !platform::is_valid_utf8(ansi))
+            return ansi;
+    }
+    return bom_ ? std::string(utf8_bom) + text : text;
 }
 
 bool IniFile::speichern(const std::string &pfad, std::string *fehler) const {

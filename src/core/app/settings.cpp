@@ -159,8 +159,7 @@ Konfig konfig_vorgaben(const std::string &datenpfad) {
 std::string konfigdatei(const std::string &datenpfad) { return platform::path_join(datenpfad, "Klangkiste.INI"); }
 
 std::string neue_userid() {
-    std::random_device quelle;
-    std::mt19937 zufall(quelle());
+    thread_local std::mt19937 zufall {std::random_device {}()};
     std::uniform_int_distribution<int> buchstabe(0, 24);
     std::string id;
     for (int i = 0; i < 25; ++i)

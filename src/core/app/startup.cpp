@@ -180,6 +180,10 @@ std::optional<StartupState> programm_starten(const StartupOptions &optionen, kk:
     return s;
 }
 
+std::string debug_startzeile(const StartupState &s) {
+    return std::string(produktname) + " " + s.Programmversion + " RP: " + s.Startpfad + " WP: " + s.Datenpfad;
+}
+
 MailAbsender mail_absender(const StartupState &s) {
     MailAbsender a;
     a.version = s.Programmversion;

@@ -73,6 +73,9 @@ bool startoncemutex_pruefen(platform::SingleInstanceLock &sperre, const std::str
 // The whole start-up. nullopt means: terminate now without saving anything (the reason was shown).
 std::optional<StartupState> programm_starten(const StartupOptions &optionen, kk::ui::Dialogs &dialogs);
 
+// The first line of the action log of this run: "Klangkiste <version> RP: <start folder> WP: <data folder>".
+std::string debug_startzeile(const StartupState &s);
+
 // --- Reports of unhandled errors and the support mail ---
 
 struct ControlInfo {

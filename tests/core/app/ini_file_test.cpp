@@ -142,6 +142,16 @@ TEST(IniKodierung, CharacterOutsideWindows1252TurnsTheFileIntoUtf8) {
     EXPECT_EQ(weiter.bytes(), "[KONFIG]\r\nAKTUELL=Hörbücher\r\n");
 }
 
+TEST(IniKodierung, Windows1252BytesThatWouldReadAsUtf8AreWrittenAsUtf8) {
+    // "Ã¤" in Windows-1252 is C3 A4, which is UTF-8 for "ä". The invalid byte FF made the file Windows-1252.
+    auto ini = IniFile::parse("[KONFIG]\r\nx=\xFF\r\ny=\xC3\xA4\r\n");
+    EXPECT_EQ(ini.lesen("KONFIG", "y"), "Ã¤");
+    ini.write_string("KONFIG", "x", "ohne");
+    const auto zurueck = IniFile::parse(ini.bytes());
+    EXPECT_EQ(zurueck.lesen("KONFIG", "y"), "Ã¤");
+    EXPECT_EQ(zurueck.lesen("KONFIG", "x"), "ohne");
+}
+
 TEST(IniDatei, LoadAndSave) {
     TempDir d;
     bool vorhanden = true;

@@ -84,6 +84,11 @@ TEST_F(StartTest, StartWithDataFolderBuildsTheStructure) {
     for (const char *unter : {"index", "UserPlaylists", "download"})
         EXPECT_TRUE(platform::folder_exists(daten / "neu/kk/" + unter)) << unter;
     EXPECT_TRUE(platform::file_exists(daten / "neu/kk/Klangkiste.INI"));
+    EXPECT_EQ(debug_startzeile(*s), "Klangkiste 1.00 RP: " + programm / "bin" + " WP: " + daten / "neu/kk");
+    const MailAbsender absender = mail_absender(*s);
+    EXPECT_EQ(absender.userid, s->konfig.userid);
+    EXPECT_EQ(absender.starts, 1);
+    EXPECT_EQ(absender.tage, 0);
 }
 
 TEST_F(StartTest, DataFolderFromTheEnvironmentWithoutArguments) {
