@@ -1,0 +1,108 @@
+#include "tags/advanced_tag.h"
+
+#include "platform/files.h"
+#include "media/file_types.h"
+
+namespace kk::tags {
+
+namespace pf = kk::platform;
+
+namespace {
+
+bool id3_lesen(TAdvancedTag &t, const std::string &f, bool bin) {
+    return t.id3().loadfromfile_id3v2(f, RTagtyp::tt_id3v2, bin);
+}
+bool id3_schreiben(TAdvancedTag &t, const std::string &f, bool keintag, const PcbTagUserProcess &cb, bool uni) {
+    return t.id3().savetofile_id3v2(f, keintag, cb, uni);
+}
+
+bool in_zeile(const Tagformat &z, const std::string &filename) {
+    for (auto liste : z.listen)
+        if (kk::media::dateityp_in_liste(filename, liste()))
+            return true;
+    return false;
+}
+
+} // namespace
+
+const std::vector<Tagformat> &tagformate() {
+    static const std::vector<Tagformat> t = {
+        {{kk::media::typen_mp3, kk::media::typen_mp2, kk::media::typen_aac}, RTagtyp::tt_id3v2, id3_lesen, id3_schreiben, true, true},
+    };
+    return t;
+}
+
+TAdvancedTag::TAdvancedTag() : fID3(dh_) { cleanup(false); }
+
+TAdvancedTag::~TAdvancedTag() = default;
+
+void TAdvancedTag::tagsupport(const std::string &filename, bool &supportread, bool &supportwrite,
+                              bool &supportcover, bool &supportrating) {
+    supportread = supportwrite = supportcover = supportrating = false;
+    for (const Tagformat &z : tagformate())
+        if (in_zeile(z, filename)) {
+            supportread = supportread || z.lesen;
+            supportwrite = supportwrite || z.schreiben;
+            supportcover = supportcover || z.covers;
+            supportrating = supportrating || z.rating;
+        }
+}
+
+void TAdvancedTag::cleanup(bool keepmoretags) {
+    dh_.fError.clear();
+    dh_.ftagtyp = RTagtyp::tt_unsupported;
+    dh_.ftagvers = 0;
+    dh_.ftagsize = 0;
+    dh_.ftagpresent = false;
+    dh_.fTags = {};
+    dh_.ClearCovers();
+    if (!keepmoretags)
+        dh_.fMoreTags.clear();
+}
+
+bool TAdvancedTag::loadfromfile(const std::string &filename, bool readbinaryobjects) {
+    cleanup(false);
+    if (!pf::file_exists(filename)) {
+        dh_.fError = filename + " Datei wurde nicht gefunden";
+        return false;
+    }
+    for (const Tagformat &z : tagformate())
+        if (z.lesen && in_zeile(z, filename) && !z.lesen(*this, filename, readbinaryobjects))
+            return false;
+    return true;
+}
+
+bool TAdvancedTag::savetofile(const std::string &filename, const PcbTagUserProcess &cb, bool writeunicode) {
+    dh_.fError.clear();
+    if (!pf::file_exists(filename)) {
+        dh_.fError = filename + " Datei wurde nicht gefunden";
+        return false;
+    }
+    bool ok = false;
+    for (const Tagformat &z : tagformate())
+        if (z.schreiben && in_zeile(z, filename)) {
+            if (!z.schreiben(*this, filename, false, cb, writeunicode))
+                return false;
+            ok = true;
+        }
+    return ok;
+}
+
+bool TAdvancedTag::kill(const std::string &filename, const PcbTagUserProcess &cb) {
+    dh_.fError.clear();
+    if (!pf::file_exists(filename)) {
+        dh_.fError = filename + " Datei wurde nicht gefunden";
+        return false;
+    }
+    bool ok = false;
+    for (const Tagformat &z : tagformate())
+        if (z.schreiben && in_zeile(z, filename)) {
+            cleanup(false);
+            if (!z.schreiben(*this, filename, true, cb, false))
+                return false;
+            ok = true;
+        }
+    return ok;
+}
+
+} // namespace kk::tags

@@ -1,0 +1,128 @@
+#include "tags/datahandler.h"
+
+#include <array>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "platform/datetime.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace kk::tags {
+
+namespace pf = kk::platform;
+
+const std::string &cover_typ_text(unsigned typ) {
+    static const std::array<std::string, 21> namen = {
+        "Other", "32x32 pixels file icon", "Other file icon", "Cover (front)", "Cover (back)", "Leaflet page",
+        "Media (e.g. label side of CD)", "Lead artist/lead performer/soloist", "Artist/performer", "Conductor",
+        "Band/Orchestra", "Composer", "Lyricist/text writer", "Recording Location", "During recording",
+        "During performance", "Movie/video screen capture", "A bright coloured fish", "Illustration",
+        "Band/artist logotype", "Publisher/Studio logotype"};
+    return typ < namen.size() ? namen[typ] : namen[0];
+}
+
+TAdvancedDatahandler::TAdvancedDatahandler() : ops_(&DateiOps::standard()) {}
+
+std::string TAdvancedDatahandler::FIO_createtmpfilename(const std::string &filenamesource) {
+    return pf::change_file_ext(filenamesource, "." + pf::format_compact_millis(pf::now_local()) + ".tmp");
+}
+
+bool TAdvancedDatahandler::FIO_copyfiledata(SichereNeuschreibung &rw, const std::string &inf,
+                                            const PcbTagUserProcess &cb, long long offsetR, long long lenR) {
+    std::uint64_t groesse = rw.quellgroesse();
+    std::uint64_t start = offsetR < 0 ? 0 : static_cast<std::uint64_t>(offsetR);
+    if (start > groesse)
+        start = groesse;
+    std::uint64_t laenge = groesse - start;
+    long long gesamt = static_cast<long long>(groesse);
+    if (lenR > 0) {
+        laenge = std::min<std::uint64_t>(laenge, static_cast<std::uint64_t>(lenR));
+        gesamt = lenR;
+    }
+    return rw.kopieren(start, laenge, bufRW, puffergroesse, cb, inf, gesamt);
+}
+
+void TAdvancedDatahandler::ClearCovers() { fCovers.clear(); }
+
+std::string bildformat_erkennen(std::string_view b) {
+    if (b.starts_with("\xFF\xD8\xFF"))
+        return "image/jpeg";
+    if (b.starts_with("\x89PNG\r\n\x1A\n"))
+        return "image/png";
+    if (b.starts_with("BM"))
+        return "image/bmp";
+    if (b.starts_with("GIF87a") || b.starts_with("GIF89a"))
+        return "image/gif";
+    return {};
+}
+
+bool TAdvancedDatahandler::GetNewCoverInstance(int iCoverIndex, std::string &bytes, std::string &format) const {
+    if (iCoverIndex < 0 || static_cast<std::size_t>(iCoverIndex) >= fCovers.size())
+        return false;
+    const RCover &c = fCovers[static_cast<std::size_t>(iCoverIndex)];
+    if (c.CoverStream.empty())
+        return false;
+    bytes = c.CoverStream;
+    // The stored MIME type may be wrong (a PNG labelled image/jpeg); the bytes tell the truth.
+    format = bildformat_erkennen(bytes);
+    return true;
+}
+
+bool TAdvancedDatahandler::SetCoverFromFile(const std::string &CoverFile, std::uint8_t CoverType) {
+    std::string err;
+    auto data = pf::read_file(CoverFile, &err);
+    if (!data) {
+        fError = err;
+        return false;
+    }
+    std::string ext = pf::ascii_lower(pf::extract_file_ext(CoverFile));
+    RCover c;
+    if (ext == ".bmp")
+        c.CoverMime = "image/bmp";
+    else if (ext == ".jpg" || ext == ".jpeg")
+        c.CoverMime = "image/jpeg";
+    else if (ext == ".png")
+        c.CoverMime = "image/png";
+    c.CoverType = CoverType;
+    c.CoverTypeText = cover_typ_text(CoverType);
+    c.CoverStream = std::move(*data);
+    fCovers.push_back(std::move(c));
+    return true;
+}
+
+std::string tagbeschreibung(RTagtyp tagtyp, std::uint8_t tagvers, std::int32_t tagsize) {
+    static const char *const namen[] = {"-", "ID3v1", "ID3v2", "Vorbis", "Flac", "WMA", "MIDI", "WAV"};
+    auto i = static_cast<unsigned>(tagtyp);
+    if (tagtyp == RTagtyp::tt_unsupported || i >= std::size(namen))
+        return "-";
+    std::string s = namen[i];
+    if (tagvers > 0)
+        s += "." + std::to_string(tagvers);
+    if (tagsize > 0) {
+        char buf[64];
+        if (tagsize <= 1024)
+            std::snprintf(buf, sizeof buf, " (%d Bytes)", tagsize);
+        else if (tagsize < 1048577)
+            std::snprintf(buf, sizeof buf, " (%.2f kB)", tagsize / 1024.0);
+        else
+            std::snprintf(buf, sizeof buf, " (%.2f MB)", tagsize / 1048576.0);
+        std::string t = buf;
+        // The user's locale is German: a decimal comma.
+        if (tagsize > 1024)
+            for (char &ch : t)
+                if (ch == '.')
+                    ch = ',';
+        s += t;
+    }
+    return s;
+}
+
+void schreibschutz_entfernen(const std::string &dateiname) {
+    struct stat st {};
+    if (::stat(dateiname.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+        (void)::chmod(dateiname.c_str(), (st.st_mode & 07777) | S_IWUSR);
+}
+
+} // namespace kk::tags
