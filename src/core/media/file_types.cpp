@@ -107,7 +107,9 @@ bool dateityp_in_liste(std::string_view dateiname, std::string_view typenliste) 
     std::size_t punkt = dateiname.rfind('.');
     if (punkt == std::string_view::npos)
         return false;
-    std::string eintrag = "." + grossbuchstaben(pf::trim(dateiname.substr(punkt + 1))) + ",";
+    std::string eintrag(1, '.');
+    eintrag += grossbuchstaben(pf::trim(dateiname.substr(punkt + 1)));
+    eintrag.push_back(',');
     return typenliste.find(eintrag) != std::string_view::npos;
 }
 
