@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 
 #include "db/dbdyngrid.h"
@@ -478,6 +479,9 @@ void TDbDynGridFileHandler::add_free_slot(std::int32_t file, std::int64_t offset
 }
 
 bool TDbDynGridFileHandler::write_or_throw(dbdatei &file, std::uint64_t offset, const void *data, std::size_t n) {
+    // The unsafe test writer pauses between its pieces so that a crash harness reliably hits the gaps.
+    if (unsafe_writes_)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     if (!file.f.write_at(offset, data, n))
         throw DbError(platform::error_text(errno));
     file.dirty = true;
