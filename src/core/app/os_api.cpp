@@ -38,8 +38,7 @@ bool ist_link(const std::string &s) {
     return i >= 2 && i < s.size() && s[i] == ':';
 }
 
-// An executable regular file in a program format. Media files on FAT or NTFS media carry the executable bit too,
-// so the bit alone does not make a program.
+// An executable regular file in a program format: the executable bit alone does not make a program.
 bool ist_programm(const std::string &pfad) {
     if (!platform::file_exists(pfad) || ::access(pfad.c_str(), X_OK) != 0)
         return false;
@@ -124,14 +123,18 @@ int shell_ausfuehren_argumente(const std::string &verb, const std::string &datei
     if (ziel.empty())
         return SHELL_DATEI_FEHLT;
 
-    std::string programm;
-    if (ziel.find('/') == std::string::npos && !ist_link(ziel) && !platform::path_exists(ziel))
-        programm = platform::find_program(ziel);
-    else if (!ist_link(ziel) && ist_programm(ziel))
-        programm = ziel;
-    if (!programm.empty() && ist_programm(programm))
-        return starten({programm, argumente, ordner}) ? SHELL_OK : SHELL_KEINE_ZUORDNUNG;
-    if (!programm.empty() || (!ist_link(ziel) && !platform::path_exists(ziel)))
+    // Only a call with parameters starts a program: the file of a plain "open" is a document, even when it is
+    // executable (files on FAT or NTFS media all are, and a media file may begin with "#!").
+    if (!argumente.empty()) {
+        std::string programm;
+        if (ziel.find('/') == std::string::npos && !ist_link(ziel) && !platform::path_exists(ziel))
+            programm = platform::find_program(ziel);
+        else if (!ist_link(ziel) && ist_programm(ziel))
+            programm = ziel;
+        if (!programm.empty() && ist_programm(programm))
+            return starten({programm, argumente, ordner}) ? SHELL_OK : SHELL_KEINE_ZUORDNUNG;
+    }
+    if (!ist_link(ziel) && !platform::path_exists(ziel))
         return SHELL_DATEI_FEHLT;
 
     // A document, folder or link: xdg-open takes exactly one argument; a name that begins with "-" must not be

@@ -41,10 +41,11 @@ constexpr int SHELL_DATEI_FEHLT = 2;    // document or program not found
 constexpr int SHELL_KEINE_ZUORDNUNG = 31; // verb not supported or nothing could be started
 constexpr int SHELL_LEERER_AUFRUF = 2147483647;
 
-// Starts a program (an executable file with a program format: ELF or "#!" script, or a name found on PATH) with
-// the parameter text split into arguments by shell-like quoting without any expansion; any other file, folder or
-// link is opened with the desktop's default program (xdg-open). Verb "open" only (in any letter case). Quotes
-// around `datei` and `verzeichnis` are removed. Returns SHELL_OK or one of the error codes above.
+// With parameters, `datei` naming a program (an executable file in a program format, ELF or "#!" script, or a
+// name found on PATH) is started with the parameter text split into arguments by shell-like quoting without any
+// expansion. Without parameters, and for any other file, folder or link, `datei` is opened with the desktop's
+// default program (xdg-open) and never run itself. Verb "open" only (in any letter case). Quotes around `datei`
+// and `verzeichnis` are removed. Returns SHELL_OK or one of the error codes above.
 int shell_ausfuehren(const std::string &verb, const std::string &datei, const std::string &parameter,
                      const std::string &verzeichnis = {});
 // The same with an argument vector, for callers that have the arguments apart already.

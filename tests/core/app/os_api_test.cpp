@@ -70,10 +70,11 @@ TEST_F(ShellTest, ProgramGetsItsParametersAsArgumentsWithoutAShell) {
 }
 
 TEST_F(ShellTest, DocumentsFoldersAndLinksGoToXdgOpen) {
-    // Media files on FAT media carry the executable bit: that alone must not make them programs.
-    test::write_bytes(d / "lied.mp3", "ID3\x03\x00 not a program");
+    // Files on FAT media all carry the executable bit, and a media file may begin like a script: a plain open
+    // must never run it.
+    test::write_bytes(d / "lied.mp3", "#!/bin/sh\ntouch " + d / "ausgefuehrt" + "\n");
     ASSERT_EQ(chmod((d / "lied.mp3").c_str(), 0755), 0);
-    EXPECT_EQ(shell_ausfuehren("Open", d / "lied.mp3", "--ignored"), SHELL_OK);
+    EXPECT_EQ(shell_ausfuehren("Open", d / "lied.mp3", ""), SHELL_OK);
     EXPECT_EQ(shell_ausfuehren("Open", d.path(), ""), SHELL_OK);
     EXPECT_EQ(shell_ausfuehren("Open", "https://example.invalid/a b", ""), SHELL_OK);
     ASSERT_EQ(starter.auftraege.size(), 3u);
@@ -88,7 +89,9 @@ TEST_F(ShellTest, ErrorCodes) {
     EXPECT_EQ(shell_ausfuehren("properties", d.path(), ""), SHELL_KEINE_ZUORDNUNG);
     EXPECT_EQ(shell_ausfuehren("Open", d / "fehlt.mp3", ""), SHELL_DATEI_FEHLT);
     EXPECT_EQ(shell_ausfuehren("Open", "C:\\Programme\\Winamp\\Winamp.EXE", "/ADD"), SHELL_DATEI_FEHLT);
-    EXPECT_EQ(shell_ausfuehren("Open", "kein-solches-programm-xyz", ""), SHELL_DATEI_FEHLT);
+    EXPECT_EQ(shell_ausfuehren("Open", "kein-solches-programm-xyz", "-x"), SHELL_DATEI_FEHLT);
+    // A program without parameters is only opened as a document, and a missing one is missing.
+    EXPECT_EQ(shell_ausfuehren("Open", "env", ""), SHELL_DATEI_FEHLT);
     EXPECT_TRUE(starter.auftraege.empty());
 }
 
