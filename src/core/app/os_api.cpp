@@ -29,11 +29,14 @@ std::string ohne_anfuehrungszeichen(const std::string &s) {
     return s;
 }
 
-// "scheme:" of two or more letters (so "C:\…" stays a path).
+// "scheme:" of two or more characters (so "C:\…" stays a path): a letter, then letters, digits, "+", "-", ".".
 bool ist_link(const std::string &s) {
+    auto schema_zeichen = [](char c, bool erstes) {
+        const auto u = static_cast<unsigned char>(c);
+        return std::isalpha(u) || (!erstes && (std::isdigit(u) || c == '+' || c == '-' || c == '.'));
+    };
     std::size_t i = 0;
-    while (i < s.size() && (std::isalpha(static_cast<unsigned char>(s[i])) || (i > 0 && (s[i] == '+' || s[i] == '-' || s[i] == '.' ||
-                                                                         std::isdigit(static_cast<unsigned char>(s[i]))))))
+    while (i < s.size() && schema_zeichen(s[i], i == 0))
         ++i;
     return i >= 2 && i < s.size() && s[i] == ':';
 }
