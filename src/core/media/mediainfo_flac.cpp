@@ -42,10 +42,10 @@ bool TMediaInfoFLAC::ReadFrameHeaderFLAC(const std::string &Filename, RHeaderinf
     Headerinf.TimeSec = 0;
     Headerinf.isScan = false;
     Headerinf.isVBR = false;
-    if (!dateityp_in_liste(Filename, typen_flac()))
-        return true;
     if (Filename.empty())
         return false;
+    if (!dateityp_in_liste(Filename, typen_flac()))
+        return true;
     auto file = BoundedFile::open(Filename);
     if (!file)
         return false;

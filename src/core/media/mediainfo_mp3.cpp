@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "media/file_types.h"
 
@@ -44,7 +44,9 @@ const char *const emphasis_text[4] = {"-", "50/12 ms", "reversed", "CCIT J.17"};
 // be read after the move.
 class Blockleser {
 public:
-    Blockleser(const BoundedFile &file, const PcbStatus &cb) : file_(file), cb_(cb), puffer_(puffergroesse) {}
+    // The buffer is not cleared: only bytes read from the file are ever looked at.
+    Blockleser(const BoundedFile &file, const PcbStatus &cb)
+        : file_(file), cb_(cb), puffer_(new std::uint8_t[puffergroesse]) {}
 
     bool erster(std::uint64_t start) {
         base_ = start;
@@ -77,7 +79,7 @@ public:
     bool im_block(std::uint64_t at, RFrameHeaderBuf &out) const {
         if (at < base_ || at + 4 > base_ + count_)
             return false;
-        std::memcpy(out.data(), puffer_.data() + (at - base_), 4);
+        std::memcpy(out.data(), puffer_.get() + (at - base_), 4);
         return true;
     }
 
@@ -93,7 +95,7 @@ private:
     void weiter(bool melden) {
         // Keep the tail of this block for a header that starts in it.
         rest_laenge_ = std::min<std::size_t>(3, count_);
-        std::memcpy(rest_, puffer_.data() + count_ - rest_laenge_, rest_laenge_);
+        std::memcpy(rest_, puffer_.get() + count_ - rest_laenge_, rest_laenge_);
         base_ += count_;
         if (melden && cb_ && file_.size() > 0) {
             int prozent = static_cast<int>(
@@ -107,7 +109,7 @@ private:
     }
 
     bool lesen(std::size_t n) {
-        long long got = file_.read_into(base_, puffer_.data(), n);
+        long long got = file_.read_into(base_, puffer_.get(), n);
         if (got < 0) {
             fehler_ = true;
             got = 0;
@@ -118,7 +120,7 @@ private:
 
     const BoundedFile &file_;
     const PcbStatus &cb_;
-    std::vector<std::uint8_t> puffer_;
+    std::unique_ptr<std::uint8_t[]> puffer_;
     std::uint64_t base_ = 0;
     std::size_t count_ = 0;
     std::uint8_t rest_[3]{};

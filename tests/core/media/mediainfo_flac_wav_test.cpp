@@ -138,6 +138,8 @@ TEST(FlacReader, NotFlacShortAndMissing) {
     EXPECT_FALSE(h.FormatReadOk);
     read_flac(write_scratch("short.flac", "fLaC" + flac_block(0, true, streaminfo(44100, 2, 16, 1))), false);
     read_flac((scratch_folder() / "missing.flac").string(), false);
+    RHeaderinf unnamed;
+    EXPECT_FALSE(TMediaInfoFLAC::ReadFrameHeaderFLAC(std::string(), unnamed));
     // STREAMINFO with a wrong length is not decoded.
     std::string data = "fLaC" + flac_block(0, true, streaminfo(44100, 2, 16, 44100) + "xx") + std::string(80, '\0');
     h = read_flac(write_scratch("long_streaminfo.flac", data));
