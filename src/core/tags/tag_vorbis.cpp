@@ -298,7 +298,8 @@ std::string TAdvancedVORBIS::kommentarblock(const TAdvancedDatahandler &dh) {
         if (!r.framewertraw.empty())
             eintrag(r.framewertraw);
     block.replace(platz, 4, le32(anzahl));
-    block += le32(0);
+    // No bytes after the entries: readers that parse the comment itself instead of trusting the block length
+    // (mutagen and the programs built on it) would take anything behind them for the next block header.
     return block;
 }
 
