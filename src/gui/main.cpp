@@ -1,3 +1,4 @@
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QSocketNotifier>
 #include <csignal>
@@ -48,6 +49,7 @@ int main(int argc, char **argv) {
     kk::gui::KlangkisteApp app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Klangkiste"));
     QApplication::setDesktopFileName(QStringLiteral("klangkiste"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/klangkiste.svg")));
 
     // Qt's own buttons and dialogs in German, like the rest of the program.
     QTranslator qt_de;
