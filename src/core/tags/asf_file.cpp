@@ -37,8 +37,8 @@ const std::string &g_erweitert() { static const std::string g = guid("D2D0A440-E
 const std::string &g_ext() { static const std::string g = guid("5FBF03B5-A92E-11CF-8EE3-00C00C205365"); return g; }
 const std::string &g_metadaten() { static const std::string g = guid("C5F8CBEA-5BAF-4877-8467-AA8C44FA4CCA"); return g; }
 const std::string &g_bibliothek() { static const std::string g = guid("44231C94-9498-49D1-A141-1D134E457054"); return g; }
-const std::string &g_audio() { static const std::string g = guid("F8699E40-5B4D-11CF-A8FD-00805F5CE72B"); return g; }
-const std::string &g_video() { static const std::string g = guid("BC19EFC0-5B4D-11CF-A8FD-00805F5CE72B"); return g; }
+const std::string &g_audio() { static const std::string g = guid("F8699E40-5B4D-11CF-A8FD-00805F5C442B"); return g; }
+const std::string &g_video() { static const std::string g = guid("BC19EFC0-5B4D-11CF-A8FD-00805F5C442B"); return g; }
 const std::string &g_ext_reserviert() { static const std::string g = guid("ABD3D211-A9BA-11CF-8EE6-00C00C205365"); return g; }
 
 constexpr std::array<const char *, 5> inhalt_namen = {"Title", "Author", "Copyright", "Description", "Rating"};
@@ -409,10 +409,9 @@ bool passt(const Attribut &a, std::string_view name) {
 } // namespace
 
 Attribut *finden(Header &h, std::string_view name) {
-    // The last one: with several of a name, a reader takes the last, so that is the one a change must reach.
-    for (auto it = h.attribute.rbegin(); it != h.attribute.rend(); ++it)
-        if (passt(*it, name))
-            return &*it;
+    for (Attribut &a : h.attribute)
+        if (passt(a, name))
+            return &a;
     return nullptr;
 }
 
@@ -432,14 +431,14 @@ bool setzen(Header &h, std::string_view name, std::uint16_t typ, std::string wer
             return false;
         ort = Ort::bibliothek;
     }
-    if (a && a->ort == ort) {
-        a->typ = typ;
-        a->wert = std::move(wert);
-        return true;
-    }
-    if (a)
-        h.attribute.erase(h.attribute.begin() + (a - h.attribute.data()));
-    h.attribute.push_back({std::string(name), typ, std::move(wert), 0, 0, ort});
+    // The first of the name takes the value where it is, further ones of the name go (several writers store a
+    // name twice, in the content description and again in the extended one): every reader then sees the
+    // value just written.
+    std::size_t i = a ? static_cast<std::size_t>(a - h.attribute.data()) : h.attribute.size();
+    Attribut neu{a ? a->name : std::string(name), typ, std::move(wert), 0, a ? a->sprache : std::uint16_t{0}, ort};
+    loeschen(h, name);
+    i = std::min(i, h.attribute.size());
+    h.attribute.insert(h.attribute.begin() + static_cast<std::ptrdiff_t>(i), std::move(neu));
     return true;
 }
 

@@ -75,11 +75,14 @@ std::uint64_t header_groesse(std::string_view erste30);
 bool header_schreiben(const Header &h, std::uint64_t datenteil, std::string &out, std::string &fehler);
 
 // The attribute editor: names compared without regard to case, among the file's (stream 0) attributes.
+// The first attribute of the name.
 Attribut *finden(Header &h, std::string_view name);
-// Sets (replacing type and value) or adds an attribute; a new one goes where the editor puts it: the five
-// content description names into that object, others into the extended content description, values too
-// long for it into the metadata library. False when there is no place for it.
+// Sets (replacing type and value) the first attribute of the name and removes further ones of that name, or
+// adds it where the editor puts it: the five content description names into that object, others into the
+// extended content description; values too long for their object go into the metadata library. False when
+// there is no place for it.
 bool setzen(Header &h, std::string_view name, std::uint16_t typ, std::string wert);
+// Removes every attribute of the name.
 void loeschen(Header &h, std::string_view name);
 
 } // namespace kk::tags::asf
