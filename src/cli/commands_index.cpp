@@ -1,0 +1,373 @@
+// The commands of the index subsystem: "index list|create|update|delete", "info" and "tags".
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include "app/ini_file.h"
+#include "app/os_api.h"
+#include "app/settings.h"
+#include "cli_app.h"
+#include "db/dbdyngrid.h"
+#include "db/subfields.h"
+#include "index/index_build.h"
+#include "index/index_list.h"
+#include "index/index_record.h"
+#include "index/progress.h"
+#include "index/scanner.h"
+#include "media/file_types.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "tags/advanced_tag.h"
+#include "tags/simple_tag.h"
+
+namespace kk::cli {
+namespace {
+
+namespace ix = kk::indexing;
+namespace pf = kk::platform;
+
+// The settings of the data folder as they stand; the file is not touched.
+app::Konfig konfig_lesen(const std::string &datenpfad) {
+    app::Konfig k = app::konfig_vorgaben(datenpfad);
+    bool vorhanden = false;
+    if (auto ini = app::IniFile::laden(app::konfigdatei(datenpfad), &vorhanden); ini && vorhanden)
+        app::konfig_aus_ini(k, *ini, app::GetAppVersionStr(false));
+    media::dateitypen_setzen(k.zusaetzlicheaudiodateien, k.zusaetzlichevideodateien, "");
+    return k;
+}
+
+std::string json(std::string_view s) {
+    std::string r = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': r += "\\\""; break;
+        case '\\': r += "\\\\"; break;
+        case '\n': r += "\\n"; break;
+        case '\r': r += "\\r"; break;
+        case '\t': r += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                r += buf;
+            } else {
+                r += static_cast<char>(c);
+            }
+        }
+    }
+    return r + "\"";
+}
+
+// Everything one index command needs, built on the data folder.
+struct Umgebung {
+    explicit Umgebung(Context &ctx)
+        : konfig(konfig_lesen(ctx.data_folder)), db("Backupgrid", ctx.dialogs),
+          bestand(db, konfig, ctx.data_folder, ctx.dialogs), fortschritt(pumpe),
+          erstellung(bestand, fortschritt, pumpe) {}
+    app::Konfig konfig;
+    db::TDbDynGrid db;
+    ix::Indexbestand bestand;
+    ui::NullEventPump pumpe;
+    ix::Tstatusframe fortschritt;
+    ix::TIndexerstellung erstellung;
+};
+
+struct Ordneroptionen {
+    bool unterverz = true, audio = true, video = true, cue = true;
+    std::vector<std::string> ordner;
+};
+
+// Parses DIR… and the folder options; false on a wrong option.
+bool ordner_lesen(const std::vector<std::string> &args, std::size_t ab, Ordneroptionen &o, std::ostream &err) {
+    for (std::size_t i = ab; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        if (a == "--no-subdirs")
+            o.unterverz = false;
+        else if (a == "--audio-only")
+            o.video = false;
+        else if (a == "--video-only")
+            o.audio = false;
+        else if (a == "--no-cue")
+            o.cue = false;
+        else if (a.rfind("--", 0) == 0) {
+            err << "Unbekannte Option: " << a << '\n';
+            return false;
+        } else
+            o.ordner.push_back(a);
+    }
+    if (!o.audio && !o.video) {
+        err << "--audio-only und --video-only schließen sich aus\n";
+        return false;
+    }
+    return true;
+}
+
+// A folder as the creation window takes it: absolute, with trailing separator.
+std::string ordner_absolut(const std::string &ordner) {
+    std::string p = pf::trim_copy(ordner);
+    if (!p.empty() && p.front() != '/' && pf::path_form(p) == pf::PathForm::Posix) {
+        std::error_code ec;
+        p = std::filesystem::absolute(p, ec).lexically_normal().string();
+    }
+    return pf::include_trailing_separator(p);
+}
+
+// Progress on a terminal: one line, rewritten at most every quarter second.
+void fortschritt_anzeigen(Context &ctx, ix::Tstatusframe &f) {
+    if (&ctx.err != &std::cerr || !::isatty(STDERR_FILENO))
+        return;
+    auto letzte = std::make_shared<std::chrono::steady_clock::time_point>();
+    f.on_change = [&f, &ctx, letzte] {
+        const auto jetzt = std::chrono::steady_clock::now();
+        if (jetzt - *letzte < std::chrono::milliseconds(250))
+            return;
+        *letzte = jetzt;
+        std::string datei = f.aktuelledatei;
+        if (pf::utf16_length(datei) > 50)
+            datei = "…" + datei.substr(datei.size() - 45);
+        ctx.err << "\r\x1b[K" << f.zahl_verarbeitet << "/" << f.zahl_ges << "  " << f.zahlstat_dpm
+                << " Dateien/Min.  " << datei << std::flush;
+    };
+}
+
+int bauen(Context &ctx, const std::string &name_roh, bool schnell, const ix::Rverzliste &liste, bool cue) {
+    Umgebung u(ctx);
+    const std::string name = pf::trim_copy(name_roh);
+    if (name.empty()) {
+        ctx.dialogs.warning("Sie müssen einen Indexnamen angeben!");
+        return kFailed;
+    }
+    if (liste.empty()) {
+        ctx.dialogs.warning("Es wurden keine Verzeichnisliste gewählt!");
+        return kFailed;
+    }
+    ix::TIndexerstellung &e = u.erstellung;
+    e.speicher_freigeben();
+    for (const auto &v : liste) {
+        ix::verz_einlesen(e.scanner, e.ie_Dateien, v.verz, v.bUnterverz, cue, v.bVideo, v.bAudio);
+        e.verzliste_aktuell.verz_hinzufuegen(v.verz, v.bUnterverz, v.bAudio, v.bVideo);
+    }
+    if (ix::dateiliste_anzahl(e.ie_Dateien) == 0) {
+        ctx.dialogs.warning("Es wurden keine Dateien gewählt");
+        e.speicher_freigeben();
+        return kFailed;
+    }
+    if (!u.bestand.indexkonfig_schreiben(name, e.verzliste_aktuell.liste()))
+        ctx.dialogs.warning("Indexkonfiguration konnte nicht abgelegt werden (dies ist kein kritischer Fehler, "
+                            "sondern nur ein Hinweis)");
+    fortschritt_anzeigen(ctx, u.fortschritt);
+    ix::Tstatusframe &f = u.fortschritt;
+    const bool ok = e.index_erstellen(name, schnell, ix::ignorewoerter_vorgabe(),
+                                      [&f](const std::string &s) { f.setaktion(s); });
+    if (f.on_change)
+        ctx.err << "\r\x1b[K" << std::flush;
+    // The messages the progress window would keep open for reading.
+    for (std::size_t i = 0; i + 1 < f.log_memo.size(); i += 3)
+        ctx.err << f.log_memo[i] << '\n' << f.log_memo[i + 1] << '\n';
+    e.speicher_freigeben();
+    return ok ? kOk : kFailed;
+}
+
+int index_befehl(Context &ctx, const std::vector<std::string> &args) {
+    if (args.empty()) {
+        ctx.err << "index: Unterbefehl fehlt (list, create, update, delete)\n";
+        return kUsage;
+    }
+    const std::string &sub = args[0];
+    if (sub == "list") {
+        if (args.size() != 1)
+            return kUsage;
+        Umgebung u(ctx);
+        u.bestand.indexliste_fuellen(false);
+        for (const auto &n : u.bestand.indexnamenliste)
+            ctx.out << n << '\n';
+        return kOk;
+    }
+    if (sub == "create" || sub == "update") {
+        if (args.size() < 2 || args[1].rfind("--", 0) == 0) {
+            ctx.err << "index " << sub << ": NAME fehlt\n";
+            return kUsage;
+        }
+        Ordneroptionen o;
+        if (!ordner_lesen(args, 2, o, ctx.err))
+            return kUsage;
+        if (sub == "create" && o.ordner.empty()) {
+            ctx.err << "index create: VERZEICHNIS fehlt\n";
+            return kUsage;
+        }
+        ix::Rverzliste liste;
+        for (const auto &d : o.ordner)
+            liste.push_back({ordner_absolut(d), o.unterverz, o.audio, o.video});
+        app::Konfig k = konfig_lesen(ctx.data_folder);
+        const bool cue = o.cue && k.cuedateienlesen;
+        if (liste.empty()) {
+            db::TDbDynGrid db("Backupgrid", ctx.dialogs);
+            ix::Indexbestand b(db, k, ctx.data_folder, ctx.dialogs);
+            b.indexkonfig_lesen(args[1], liste);
+        }
+        return bauen(ctx, args[1], sub == "update", liste, cue);
+    }
+    if (sub == "delete") {
+        if (args.size() != 2)
+            return kUsage;
+        Umgebung u(ctx);
+        const std::string name = pf::trim_copy(args[1]);
+        if (name.empty() || !pf::file_exists(u.bestand.indexdatei(name))) {
+            ctx.dialogs.warning("Index \"" + name + "\" existiert nicht");
+            return kFailed;
+        }
+        u.bestand.index_loeschen(name);
+        return pf::path_exists(u.bestand.indexdatei(name)) ? kFailed : kOk;
+    }
+    ctx.err << "index: unbekannter Unterbefehl " << sub << '\n';
+    return kUsage;
+}
+
+// "[--json] FILE"
+bool datei_argument(const std::vector<std::string> &args, bool &als_json, std::string &datei) {
+    als_json = false;
+    datei.clear();
+    for (const auto &a : args) {
+        if (a == "--json")
+            als_json = true;
+        else if (datei.empty() && !a.empty())
+            datei = a;
+        else
+            return false;
+    }
+    return !datei.empty();
+}
+
+int info_befehl(Context &ctx, const std::vector<std::string> &args) {
+    bool als_json = false;
+    std::string datei;
+    if (!datei_argument(args, als_json, datei))
+        return kUsage;
+    konfig_lesen(ctx.data_folder);
+    if (!pf::file_exists(datei)) {
+        ctx.dialogs.error(datei + " Datei wurde nicht gefunden");
+        return kFailed;
+    }
+    std::string name, zinf, fehler;
+    if (media::dateityp_in_liste(datei, media::typen_cue())) {
+        name = ix::cue_anzeigename(datei);
+        zinf = db::createsubfieldstring(ix::zinf_anzahl);
+    } else {
+        ix::Tagwerte werte;
+        if (!ix::zinf_und_tags_lesen(datei, false, false, fehler, zinf, werte, {})) {
+            ctx.dialogs.error(fehler);
+            return kFailed;
+        }
+        name = ix::anzeigename(datei, werte.title, werte.artist, ix::ignorewoerter_vorgabe());
+    }
+    std::vector<std::string_view> teile = db::split_subfields(zinf);
+    teile.resize(ix::zinf_anzahl);
+    if (als_json) {
+        ctx.out << "{\"anzeigename\": " << json(name) << ", \"zinf\": [";
+        for (std::size_t i = 0; i < teile.size(); ++i)
+            ctx.out << (i ? ", " : "") << json(teile[i]);
+        ctx.out << "]}\n";
+    } else {
+        ctx.out << "Anzeigename: " << name << '\n';
+        for (std::size_t i = 0; i < teile.size(); ++i)
+            ctx.out << i + 1 << ": " << teile[i] << '\n';
+    }
+    return kOk;
+}
+
+const char *tagtyp_name(tags::RTagtyp t) {
+    switch (t) {
+    case tags::RTagtyp::tt_unsupported: return "tt_unsupported";
+    case tags::RTagtyp::tt_id3v1: return "tt_id3v1";
+    case tags::RTagtyp::tt_id3v2: return "tt_id3v2";
+    case tags::RTagtyp::tt_vorbis: return "tt_vorbis";
+    case tags::RTagtyp::tt_flac: return "tt_flac";
+    case tags::RTagtyp::tt_wma: return "tt_wma";
+    case tags::RTagtyp::tt_midi: return "tt_midi";
+    case tags::RTagtyp::tt_wav: return "tt_wav";
+    }
+    return "?";
+}
+
+int tags_befehl(Context &ctx, const std::vector<std::string> &args) {
+    bool als_json = false;
+    std::string datei;
+    if (!datei_argument(args, als_json, datei))
+        return kUsage;
+    konfig_lesen(ctx.data_folder);
+    tags::TAdvancedTag tag;
+    if (!tag.loadfromfile(datei, true)) {
+        ctx.dialogs.error(tag.Error());
+        return kFailed;
+    }
+    tags::TSimpleTag v1;
+    const bool v1_ok = v1.loadfromfile(datei);
+    const tags::RAdvancedTags t = tag.supportedtags();
+    const std::vector<std::pair<const char *, std::string>> felder = {
+        {"Track", t.Track}, {"Title", t.Title}, {"Artist", t.Artist}, {"Album", t.Album},
+        {"Year", t.Year}, {"Genre", t.genre}, {"Comment", t.comment}, {"OrgArtist", t.orgartist},
+        {"Composer", t.composer}, {"Url", t.url}, {"Copyright", t.copyright}, {"Encoder", t.encoder},
+        {"Bpm", t.bpm}, {"Groups", t.v_groups}, {"Rating", std::to_string(t.v_rating)},
+        {"SyncPos", std::to_string(t.v_synchpos)}};
+    const tags::RSimpleTags &s = v1.supportedtags();
+    const std::vector<std::pair<const char *, std::string>> felder1 = {
+        {"Track", s.Track}, {"Title", s.Title}, {"Artist", s.Artist}, {"Album", s.Album},
+        {"Year", s.Year}, {"Genre", s.genre}, {"Comment", s.comment}};
+    std::ostream &o = ctx.out;
+    if (als_json) {
+        o << "{\"tag\": {\"typ\": " << json(tagtyp_name(tag.TagTyp())) << ", \"version\": " << int(tag.TagVers())
+          << ", \"groesse\": " << tag.TagSize() << ", \"vorhanden\": " << (tag.TagPresent() ? "true" : "false")
+          << ", \"felder\": {";
+        for (std::size_t i = 0; i < felder.size(); ++i)
+            o << (i ? ", " : "") << json(felder[i].first) << ": " << json(felder[i].second);
+        o << "}, \"covers\": [";
+        for (std::size_t i = 0; i < tag.Covers().size(); ++i) {
+            const auto &c = tag.Covers()[i];
+            o << (i ? ", " : "") << "{\"typ\": " << int(c.CoverType) << ", \"mime\": " << json(c.CoverMime)
+              << ", \"groesse\": " << c.CoverStream.size() << "}";
+        }
+        o << "], \"frames\": [";
+        for (std::size_t i = 0; i < tag.moretags().size(); ++i) {
+            const auto &f = tag.moretags()[i];
+            o << (i ? ", " : "") << "{\"name\": " << json(f.framename) << ", \"text\": " << json(f.framewertString)
+              << "}";
+        }
+        o << "]}, \"id3v1\": {\"vorhanden\": " << (v1_ok && v1.tagPresent() ? "true" : "false")
+          << ", \"felder\": {";
+        for (std::size_t i = 0; i < felder1.size(); ++i)
+            o << (i ? ", " : "") << json(felder1[i].first) << ": " << json(felder1[i].second);
+        o << "}}}\n";
+    } else {
+        o << "Tag: " << tagtyp_name(tag.TagTyp()) << " Version " << int(tag.TagVers()) << " Größe "
+          << tag.TagSize() << (tag.TagPresent() ? " vorhanden" : " nicht vorhanden") << '\n';
+        for (const auto &[n, w] : felder)
+            o << n << ": " << w << '\n';
+        for (const auto &c : tag.Covers())
+            o << "Cover: " << int(c.CoverType) << ' ' << c.CoverMime << ' ' << c.CoverStream.size() << '\n';
+        for (const auto &f : tag.moretags())
+            o << "Frame: " << f.framename << ": " << f.framewertString << '\n';
+        o << "ID3v1: " << (v1_ok && v1.tagPresent() ? "vorhanden" : "nicht vorhanden") << '\n';
+        if (v1_ok && v1.tagPresent())
+            for (const auto &[n, w] : felder1)
+                o << "ID3v1 " << n << ": " << w << '\n';
+    }
+    return kOk;
+}
+
+// Registered when the program starts.
+const bool registriert = [] {
+    commands()["index"] = {"index list | index create NAME VERZ… [--no-subdirs] [--audio-only|--video-only] "
+                           "[--no-cue] | index update NAME [VERZ…] | index delete NAME",
+                           index_befehl};
+    commands()["info"] = {"info [--json] DATEI", info_befehl};
+    commands()["tags"] = {"tags [--json] DATEI", tags_befehl};
+    return true;
+}();
+
+} // namespace
+} // namespace kk::cli

@@ -1,0 +1,367 @@
+#include "index/index_build.h"
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+
+#include "app/debug_log.h"
+#include "index/cue.h"
+#include "index/index_record.h"
+#include "media/file_types.h"
+#include "platform/datetime.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "ui/dialogs.h"
+
+namespace kk::indexing {
+namespace {
+
+namespace pf = kk::platform;
+namespace md = kk::media;
+
+const char *const abbruch_text = "Index erstellen/aktualisieren abgebrochen";
+
+// Ends the build; its text is only for the action log.
+class Abbruch : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The file list looked up by path: exact spelling first, then without regard to letter case (a file system
+// that tells "a.mp3" from "A.mp3" must not let one stand for the other). Each entry is found once.
+class Dateisuche {
+public:
+    explicit Dateisuche(const db::TdynGrid &liste) {
+        const std::int64_t n = liste.colcount() > 0 ? liste.rowcount() : 0;
+        benutzt_.assign(static_cast<std::size_t>(n), false);
+        for (std::int64_t r = 0; r < n; ++r) {
+            std::string p = liste.getcell(0, r);
+            if (p.empty())
+                continue;
+            genau_[p].push_back(r);
+            gefaltet_[md::grossbuchstaben(p)].push_back(r);
+        }
+    }
+    bool leer() const { return benutzt_.empty(); }
+    // The row of the first unused entry for the path, or -1.
+    std::int64_t finden(const std::string &pfad) {
+        std::int64_t r = nehmen(genau_, pfad);
+        return r >= 0 ? r : nehmen(gefaltet_, md::grossbuchstaben(pfad));
+    }
+
+private:
+    using Index = std::unordered_map<std::string, std::deque<std::int64_t>>;
+    std::int64_t nehmen(Index &idx, const std::string &key) {
+        auto it = idx.find(key);
+        if (it == idx.end())
+            return -1;
+        auto &q = it->second;
+        while (!q.empty() && benutzt_[static_cast<std::size_t>(q.front())])
+            q.pop_front();
+        if (q.empty())
+            return -1;
+        const std::int64_t r = q.front();
+        q.pop_front();
+        benutzt_[static_cast<std::size_t>(r)] = true;
+        return r;
+    }
+    Index genau_, gefaltet_;
+    std::vector<bool> benutzt_;
+};
+
+std::string dauer_text(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%8.2f", v);
+    return buf;
+}
+
+bool ordner_leer(const std::string &ordner) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(ordner, ec);
+    return !ec && it == std::filesystem::directory_iterator();
+}
+
+} // namespace
+
+TIndexerstellung::TIndexerstellung(Indexbestand &bestand, Tstatusframe &fortschritt, ui::EventPump &pump)
+    : scanner(bestand.dialogs(), pump), ie_Dateien("ie_Dateien", bestand.dialogs()), bestand_(bestand),
+      fortschritt_(fortschritt), pump_(pump) {
+    dateiliste_leeren(ie_Dateien);
+}
+
+void TIndexerstellung::speicher_freigeben() {
+    app::Debug_Log("IndexSpeicherfreigabe");
+    scanner.clear();
+    dateiliste_leeren(ie_Dateien);
+    verzliste_aktuell.verzliste_leeren();
+}
+
+bool TIndexerstellung::medium_fehlt(const std::string &ordner_in) {
+    const std::string ordner = pf::exclude_trailing_separator(ordner_in);
+    auto c = medium_fehlt_cache_.find(ordner);
+    if (c != medium_fehlt_cache_.end())
+        return c->second;
+    bool fehlt = false;
+    if (!ordner.empty() && !pf::folder_exists(ordner)) {
+        // The nearest folder above that exists.
+        std::string oben = ordner;
+        while (!oben.empty() && oben != "/" && !pf::folder_exists(oben))
+            oben = std::string(pf::extract_file_dir(oben));
+        if (oben.empty())
+            oben = "/";
+        const std::string mit = pf::include_trailing_separator(oben);
+        if (!pf::is_mount_point(oben, mountinfo)) {
+            if (ordner_leer(oben)) {
+                fehlt = true;
+            } else {
+                for (const auto &ort : medienorte) {
+                    // The place itself or one folder below it (/media/<user>/).
+                    if (mit == ort) {
+                        fehlt = true;
+                    } else if (mit.size() > ort.size() && mit.starts_with(ort) &&
+                               mit.find('/', ort.size()) == mit.size() - 1) {
+                        fehlt = true;
+                    }
+                }
+            }
+        }
+    }
+    medium_fehlt_cache_.emplace(ordner, fehlt);
+    return fehlt;
+}
+
+bool TIndexerstellung::unerreichbar(const std::string &pfad) {
+    if (pf::path_form(pfad) != pf::PathForm::Posix)
+        return true;
+    for (const auto &f : fehlende_ordner_)
+        if (pfad.starts_with(f))
+            return true;
+    return medium_fehlt(std::string(pf::extract_file_dir(pfad)));
+}
+
+void TIndexerstellung::warten_solange_pausiert() {
+    while (fortschritt_.checkpaused()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pump_.process_events();
+    }
+}
+
+bool TIndexerstellung::zeile_fuellen(db::dbrowdata &zeile, bool cueauswerten, const Aufbaukontext &kontext) {
+    zeile.resize(index_spaltenzahl);
+    const std::string datei = zeile[sp_datei];
+    try {
+        zeile[sp_anzeigename] = md::dateiname_ohne_endung(datei);
+        if (md::dateityp_in_liste(datei, md::typen_cue())) {
+            Rcue cue;
+            if (cueauswerten && cue_lesen(datei, cue)) {
+                for (const auto &track : cue.entrys) {
+                    bool ok = false;
+                    try {
+                        ok = bestand_.db().db_addrow(cue_trackzeile(datei, track)) >= 0;
+                    } catch (const std::exception &) {
+                    }
+                    if (!ok)
+                        bestand_.dialogs().warning("Interner Fehler: db_addrow() fehlgeschlagen");
+                }
+            }
+            zeile[sp_anzeigename] = cue_anzeigename(datei);
+            return true;
+        }
+        Tagwerte werte;
+        std::string fehler, zinf;
+        if (!zinf_und_tags_lesen(datei, false, false, fehler, zinf, werte, kontext.cb_status))
+            throw std::runtime_error(fehler);
+        const std::string name = anzeigename_zusammensetzen(werte.title, werte.artist);
+        if (!name.empty() && !anzeigename_abgelehnt(name, kontext.ignorewoerter))
+            zeile[sp_anzeigename] = name;
+        std::string neu;
+        if (db::mergesubfields(zeile[sp_zinf], zinf, zinf_mergeregeln(true), neu, nullptr))
+            zeile[sp_zinf] = std::move(neu);
+        return true;
+    } catch (const std::exception &e) {
+        fortschritt_.addlog(datei, std::string("Exception beim Einlesen: ") + e.what());
+        return false;
+    }
+}
+
+void TIndexerstellung::pruefdurchlauf(const Aufbaukontext &kontext) {
+    db::TDbDynGrid &db = bestand_.db();
+    app::Debug_Log("index: index prüfen start");
+    fortschritt_.caption = "prüfe/aktualisiere Dateien - Bitte warten";
+    fortschritt_.setaktion("Einträge aktualisieren");
+    Dateisuche suche(ie_Dateien);
+    const std::int64_t n = db.rowcount();
+    for (std::int64_t r = 1; r <= n; ++r) {
+        const std::int64_t zeile_nr = r - 1;
+        const std::string pfad = db.getcell(sp_datei, zeile_nr);
+        fortschritt_.setaktion("Einträge aktualisieren");
+        if (!fortschritt_.pos(r, n, pfad, false, true))
+            throw Abbruch(abbruch_text);
+        warten_solange_pausiert();
+        if (pfad.empty())
+            continue;
+        const std::string getrimmt = pf::trim_copy(pfad);
+        if (!suche.leer()) {
+            const std::int64_t f = suche.finden(getrimmt);
+            if (f >= 0)
+                ie_Dateien.setcell(0, f, "");
+        }
+        if (pf::file_exists(pfad)) {
+            std::string jetzt = "-1", plus = "-2", minus = "-3";
+            if (auto t = pf::file_mtime(pfad)) {
+                jetzt = pf::format_datetime(pf::local_from_unix(*t));
+                plus = pf::format_datetime(pf::local_from_unix(*t + 3600));
+                minus = pf::format_datetime(pf::local_from_unix(*t - 3600));
+            }
+            const std::string gespeichert = db.getsubfield(db.getcell(sp_zinf, zeile_nr), zinf_dateidatum);
+            if (gespeichert != jetzt && gespeichert != plus && gespeichert != minus &&
+                !md::dateityp_in_liste(pfad, md::typen_cue())) {
+                db::dbrowdata zeile;
+                if (db.db_getrow(zeile_nr, zeile) && zeile_fuellen(zeile, false, kontext)) {
+                    ++zaehler.aktualisiert;
+                    bool ok = false;
+                    try {
+                        ok = db.db_updaterow(zeile_nr, zeile);
+                    } catch (const std::exception &) {
+                    }
+                    if (!ok)
+                        bestand_.dialogs().warning("Interner Fehler: db_updaterow() fehlgeschlagen");
+                }
+            }
+        } else if (unerreichbar(pfad)) {
+            ++zaehler.behalten;
+        } else {
+            bool ok = false;
+            try {
+                ok = db.db_delrow(zeile_nr);
+            } catch (const std::exception &) {
+            }
+            if (!ok)
+                bestand_.dialogs().warning("Interner Fehler: db_delrow() fehlgeschlagen");
+            ++zaehler.entfernt;
+        }
+    }
+}
+
+void TIndexerstellung::hinzufuegedurchlauf(const Aufbaukontext &kontext) {
+    db::TDbDynGrid &db = bestand_.db();
+    app::Debug_Log("index: neue dateien einlesen start");
+    fortschritt_.caption = "lese neue Dateien - Bitte warten";
+    fortschritt_.setaktion("Einlesen");
+    const std::int64_t anzahl = ie_Dateien.colcount() > 0 ? ie_Dateien.rowcount() : 0;
+    for (std::int64_t i = 1; i <= anzahl; ++i) {
+        const std::string datei = ie_Dateien.getcell(0, i - 1);
+        fortschritt_.setaktion("Einlesen");
+        if (!fortschritt_.pos(i, anzahl, datei, false, true))
+            throw Abbruch(abbruch_text);
+        warten_solange_pausiert();
+        if (datei.empty() || !pf::file_exists(datei))
+            continue;
+        db::dbrowdata zeile(index_spaltenzahl);
+        zeile[sp_datei] = datei;
+        if (!zeile_fuellen(zeile, true, kontext))
+            continue;
+        ++zaehler.hinzugefuegt;
+        bool ok = false;
+        try {
+            ok = db.db_addrow(zeile) >= 0;
+        } catch (const std::exception &) {
+        }
+        if (!ok)
+            bestand_.dialogs().warning("Interner Fehler: db_addrow() fehlgeschlagen");
+    }
+}
+
+bool TIndexerstellung::index_erstellen(const std::string &indexname, bool schnell,
+                                       const std::vector<std::string> &ignorewoerter,
+                                       const media::PcbStatus &cb_status) {
+    db::TDbDynGrid &db = bestand_.db();
+    ui::Dialogs &dialogs = bestand_.dialogs();
+    const std::string name = pf::trim_copy(indexname);
+    const std::string ordner = bestand_.indexverzeichnis();
+    const std::string datei = bestand_.indexdatei(name);
+    if (schnell && !pf::file_exists(datei))
+        schnell = false;
+    zaehler = Aufbauzaehler{};
+    medium_fehlt_cache_.clear();
+    fehlende_ordner_.clear();
+    if (schnell) {
+        // Folders of the index that are not there at all: their rows are kept.
+        Rverzliste gespeichert;
+        bestand_.indexkonfig_lesen(name, gespeichert);
+        for (const Rverzliste *liste : {&verzliste_aktuell.liste(), static_cast<const Rverzliste *>(&gespeichert)})
+            for (const auto &v : *liste)
+                if (!pf::trim(v.verz).empty() && !pf::folder_exists(v.verz))
+                    fehlende_ordner_.push_back(pf::include_trailing_separator(pf::trim(v.verz)));
+    }
+
+    Aufbaukontext kontext;
+    for (const auto &w : ignorewoerter)
+        kontext.ignorewoerter.push_back(pf::trim_copy(w));
+    kontext.cb_status = cb_status;
+
+    const double start = pf::to_day_value(pf::now_local());
+    app::Debug_Log("Index Init");
+    fortschritt_.zeigen("Bitte warten");
+    fortschritt_.setaktion("Index Init");
+    fortschritt_.forcehandle();
+    try {
+        if (!schnell) {
+            if (pf::path_exists(datei) && !pf::remove_file(datei))
+                throw std::runtime_error("Fehler beim Löschen der Datenbank " + datei);
+            if (!db.db_createfile(ordner + name + db::TDbDynGrid::getdbfileext(), index_spaltenzahl,
+                                  index_spalteneinstellungen(), index_inhaltstyp, {}))
+                throw std::runtime_error("Datenbank konnte nicht konvertiert werden " + datei);
+        }
+        db.db_done();
+        if (!db.db_init(ordner, {name}, bestand_.speichermodus()))
+            throw std::runtime_error("Fehler bei db init, möglicherweise ist der Index beschädigt. Versuchen Sie es "
+                                     "erneute ohne Schnellaktualisierung");
+        db.set_sync_policy(db::SyncPolicy::Batched);
+        pruefdurchlauf(kontext);
+        hinzufuegedurchlauf(kontext);
+        db.set_sync_policy(db::SyncPolicy::EachChange);
+        db.db_done();
+        speicher_freigeben();
+        fortschritt_.caption = "Einlesen abgeschlossen";
+        fortschritt_.zahlstat_restzeit = "--";
+        fortschritt_.setaktion("fertig");
+        fortschritt_.closeframe();
+
+        const double minuten = (pf::to_day_value(pf::now_local()) - start) * 24 * 60;
+        std::string rate;
+        if (!schnell) {
+            const double n = static_cast<double>(std::max<std::int64_t>(0, zaehler.aktualisiert + zaehler.hinzugefuegt));
+            rate = "(" + dauer_text(n / std::max(minuten, 0.1)) + "/ Min.)";
+        }
+        std::string text = "Index wurde erstellt/aktualisiert\n\rentfernte Dateien: " +
+                           std::to_string(zaehler.entfernt) +
+                           "\n\raktualisierte Dateien: " + std::to_string(zaehler.aktualisiert) +
+                           "\n\rhinzugefügte Dateien: " + std::to_string(zaehler.hinzugefuegt);
+        if (zaehler.behalten > 0)
+            text += "\n\rbehaltene Einträge (Verzeichnis nicht erreichbar): " + std::to_string(zaehler.behalten);
+        text += "\n\r\n\rDauer: " + dauer_text(minuten) + " Min.\n\r" + rate + "\n\r";
+        dialogs.information(text);
+        if (fortschritt_.sichtbar)
+            dialogs.information("Bitte Lesen Sie die aufgetretenen Meldungen und schließen Sie dann das Fenster!");
+        return true;
+    } catch (const std::exception &e) {
+        app::Debug_Log(e.what());
+        db.set_sync_policy(db::SyncPolicy::EachChange);
+        db.db_done();
+        speicher_freigeben();
+        fortschritt_.caption = "Einlesen abgebrochen";
+        fortschritt_.zahlstat_restzeit = "--";
+        fortschritt_.setaktion("abgebrochen");
+        fortschritt_.closeframe();
+        dialogs.information(abbruch_text);
+        return false;
+    }
+}
+
+} // namespace kk::indexing

@@ -1,0 +1,199 @@
+#include "index/index_list.h"
+
+#include "app/ini_file.h"
+#include "index/index_record.h"
+#include "media/file_types.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "ui/dialogs.h"
+
+namespace kk::indexing {
+namespace {
+
+namespace pf = kk::platform;
+
+bool endet_mit_db(const std::string &name) {
+    return name.size() > 3 && pf::iequals_ascii(std::string_view(name).substr(name.size() - 3), ".db");
+}
+
+} // namespace
+
+Indexbestand::Indexbestand(db::TDbDynGrid &db, const app::Konfig &konfig, std::string datenpfad,
+                           ui::Dialogs &dialogs)
+    : db_(db), konfig_(konfig), datenpfad_(std::move(datenpfad)), dialogs_(dialogs) {}
+
+std::string Indexbestand::indexverzeichnis() const {
+    const std::string lokal = pf::include_trailing_separator(pf::path_join(datenpfad_, "index"));
+    if (!konfig_.indexausnetzwerkladen)
+        return lokal;
+    const std::string netz = pf::trim_copy(konfig_.indexausnetzwerk);
+    if (netz.empty()) {
+        dialogs_.warning("Achtung: Sie haben die lokale Indexverwaltung deaktivert aber keinen Indexpfad angegeben. "
+                         "Bitte prüfen Sie die Konfiguration!");
+        return lokal;
+    }
+    const std::string ordner = pf::include_trailing_separator(netz);
+    if (!pf::folder_exists(ordner))
+        dialogs_.warning("Achtung: Sie haben die lokale Indexverwaltung deaktivert aber einen ungültigen Indexpfad "
+                         "angegeben. Bitte prüfen Sie die Konfiguration!");
+    return ordner;
+}
+
+namespace {
+// The file of that name in the folder, whatever the letter case of its name on disk (".db" and ".DB", ".ini"
+// and ".INI" name the same file); the name as given when there is none.
+std::string datei_im_ordner(const std::string &ordner, const std::string &datei) {
+    if (pf::path_exists(ordner + datei))
+        return ordner + datei;
+    for (const auto &n : pf::list_files(ordner))
+        if (pf::iequals_ascii(n, datei))
+            return ordner + n;
+    return ordner + datei;
+}
+} // namespace
+
+std::string Indexbestand::indexdatei(const std::string &indexname) const {
+    return datei_im_ordner(indexverzeichnis(), pf::trim_copy(indexname) + db::TDbDynGrid::getdbfileext());
+}
+
+std::string Indexbestand::konfigdatei(const std::string &indexname) const {
+    return datei_im_ordner(indexverzeichnis(), pf::trim_copy(indexname) + ".ini");
+}
+
+int Indexbestand::speichermodus() const {
+    const int m = konfig_.indexmemmode;
+    return m == 0 || m == 5 || m == 9 ? m : 9;
+}
+
+void Indexbestand::indexliste_fuellen(bool letzteswaehlen) {
+    indexnamenliste.clear();
+    for (const auto &n : pf::list_files(indexverzeichnis()))
+        if (endet_mit_db(n))
+            indexnamenliste.push_back(pf::trim_copy(std::string_view(n).substr(0, n.size() - 3)));
+
+    const std::string vorher = cbindexwahl.text;
+    cbindexwahl.items.clear();
+    cbindexwahl.select(-1);
+    for (const auto &n : indexnamenliste)
+        cbindexwahl.items.push_back(pf::trim_copy(n));
+    for (std::size_t i = 0; i < cbindexwahl.items.size(); ++i)
+        if (cbindexwahl.items[i] == vorher) {
+            cbindexwahl.select(static_cast<int>(i));
+            break;
+        }
+    if (letzteswaehlen && !konfig_.AKTUELL.empty()) {
+        const std::string gesucht = media::grossbuchstaben(pf::trim(konfig_.AKTUELL));
+        for (std::size_t i = 0; i < cbindexwahl.items.size(); ++i)
+            if (media::grossbuchstaben(pf::trim(cbindexwahl.items[i])) == gesucht)
+                cbindexwahl.select(static_cast<int>(i));
+    }
+    if (cbindexwahl.items.empty()) {
+        cbindexwahl.items.push_back(kein_index_eintrag);
+        cbindexwahl.select(0);
+    }
+}
+
+bool Indexbestand::index_laden(bool alle) {
+    if (ergebnisgitter_leeren)
+        ergebnisgitter_leeren();
+    db_.db_done();
+    db::Rdnamen namen;
+    auto nehmen = [&namen](const std::string &n) {
+        const std::string t = pf::trim_copy(n);
+        if (!t.empty() && t.front() != '#')
+            namen.push_back(t);
+    };
+    if (alle) {
+        indexliste_fuellen(false);
+        for (const auto &n : indexnamenliste)
+            nehmen(n);
+    } else if (cbindexwahl.itemindex >= 0 &&
+               cbindexwahl.itemindex < static_cast<int>(indexnamenliste.size()) &&
+               cbindexwahl.itemindex < static_cast<int>(cbindexwahl.items.size())) {
+        nehmen(cbindexwahl.items[static_cast<std::size_t>(cbindexwahl.itemindex)]);
+    }
+    if (namen.empty())
+        return false;
+    if (!db_.db_init(indexverzeichnis(), namen, speichermodus())) {
+        dialogs_.warning("Fehler bei db init");
+        return false;
+    }
+    db_.setupdateonsetcell(false);
+    for (std::int64_t r = 0; r < db_.rowcount(); ++r) {
+        if (db_.colcount() <= sp_zinf)
+            break;
+        gruppen_sammeln(db_.getcell(sp_zinf, r), gruppenliste);
+    }
+    return true;
+}
+
+void Indexbestand::index_schliessen() { db_.db_done(); }
+
+bool Indexbestand::indexkonfig_lesen(const std::string &indexname, Rverzliste &verzliste) const {
+    verzliste.clear();
+    bool vorhanden = false;
+    auto ini = app::IniFile::laden(konfigdatei(indexname), &vorhanden);
+    if (!ini || !vorhanden)
+        return false;
+    for (int i = 1; i <= indexkonfig_max; ++i) {
+        const std::string schluessel = "Verz" + std::to_string(i);
+        std::string pfad = pf::trim_copy(ini->read_string(indexkonfig_sektion, schluessel, ""));
+        if (pfad.empty())
+            break;
+        bool alte_form = false;
+        if (pfad.front() == '!') {
+            // The older form: a leading "!" meant "with subfolders".
+            pfad.front() = ' ';
+            pfad = pf::trim_copy(pfad);
+            alte_form = true;
+        }
+        Rverz v;
+        v.verz = pf::include_trailing_separator(pfad);
+        v.bUnterverz = alte_form || ini->read_bool(indexkonfig_sektion, schluessel + "Unterverz", true);
+        v.bAudio = ini->read_bool(indexkonfig_sektion, schluessel + "Audio", true);
+        v.bVideo = ini->read_bool(indexkonfig_sektion, schluessel + "Video", true);
+        verzliste.push_back(std::move(v));
+    }
+    return !verzliste.empty();
+}
+
+bool Indexbestand::indexkonfig_schreiben(const std::string &indexname, const Rverzliste &verzliste) const {
+    const std::string datei = konfigdatei(indexname);
+    auto geladen = app::IniFile::laden(datei);
+    app::IniFile ini;
+    if (geladen) {
+        ini = std::move(*geladen);
+        for (const auto &k : ini.keys(indexkonfig_sektion))
+            ini.delete_key(indexkonfig_sektion, k);
+    } else {
+        // An unreadable file cannot be cleaned; it is replaced by one that holds only the folder list.
+        dialogs_.warning("Fehler beim entfernen der alten Konfiguration für diesen Index!");
+    }
+    for (std::size_t i = 0; i < verzliste.size(); ++i) {
+        const std::string schluessel = "Verz" + std::to_string(i + 1);
+        ini.write_string(indexkonfig_sektion, schluessel, verzliste[i].verz);
+        ini.write_bool(indexkonfig_sektion, schluessel + "Unterverz", verzliste[i].bUnterverz);
+        ini.write_bool(indexkonfig_sektion, schluessel + "Audio", verzliste[i].bAudio);
+        ini.write_bool(indexkonfig_sektion, schluessel + "Video", verzliste[i].bVideo);
+    }
+    return ini.speichern(datei);
+}
+
+void Indexbestand::index_loeschen(const std::string &indexname) {
+    const std::string name = pf::trim_copy(indexname);
+    if (name.empty())
+        return;
+    std::string frage = "Nicht im Index gespeicherte Informationen gehen dabei verloren,\n\r"
+                        "Sie sollten vorher ein Backup über die Indexverwaltung erstellen!\n\r\n\r"
+                        "Wollen Sie den Index \"%s\" wirklich löschen?";
+    frage.replace(frage.find("%s"), 2, name);
+    if (!dialogs_.question(frage))
+        return;
+    for (const std::string &datei : {indexdatei(name), konfigdatei(name)}) {
+        if (pf::path_exists(datei) && !pf::remove_file(datei))
+            dialogs_.warning("Fehler beim Löschen der Datei " + datei);
+    }
+}
+
+} // namespace kk::indexing

@@ -1,0 +1,259 @@
+#include "index/scanner.h"
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "app/debug_log.h"
+#include "media/file_types.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "ui/dialogs.h"
+
+namespace kk::indexing {
+namespace {
+
+namespace pf = kk::platform;
+namespace fs = std::filesystem;
+
+constexpr std::array<const char *, ausgeschlossene_ordner_anzahl> ausgeschlossen_vorgabe = {
+    "%ALLUSERSPROFILE%", "%APPDATA%", "%PROGRAMDATA%", "%PROGRAMFILES%", "%PROGRAMFILES(x86)%",
+    "%PROGRAMW6432%", "%SYSTEMROOT%", "%WINDIR%", "System Volume Information", "Recycled", "$Recycle.Bin",
+    "Recycler", "Recycle", "Windows", "Windows NT", "Programme", "Program Files (x86)", "Program Files",
+    "ProgramData", "Program Data", "Recovery", "Perflog", "Perflogs", "Config.Msi", "ElevatedDiagnostics"};
+
+// An entry "%NAME%" becomes the variable's value without trailing separator and without a drive "X:\".
+std::string ausschluss_aus_umgebung(const std::string &eintrag) {
+    if (eintrag.size() < 3 || eintrag.front() != '%' || eintrag.back() != '%')
+        return eintrag;
+    const std::string name = eintrag.substr(1, eintrag.size() - 2);
+    auto wert = pf::env(name.c_str());
+    if (!wert || wert->empty())
+        return eintrag;
+    std::string w = *wert;
+    if (!w.empty() && (w.back() == '\\' || (w.size() > 1 && w.back() == '/')))
+        w.pop_back();
+    if (w.size() > 3 && w[1] == ':' && w[2] == '\\')
+        w.erase(0, 3);
+    return w.empty() ? eintrag : w;
+}
+
+constexpr double spinner_takt = 0.432; // seconds between spinner steps and message-loop runs in a folder
+const std::array<const char *, 4> spinner_bilder = {"---", " /", "---", " \\"};
+
+std::string ersetzt(std::string text, const std::string &a, const std::string &b = {}) {
+    auto p = text.find("%s");
+    if (p != std::string::npos) {
+        text.replace(p, 2, a);
+        p = text.find("%s", p + a.size());
+        if (p != std::string::npos)
+            text.replace(p, 2, b);
+    }
+    return text;
+}
+
+} // namespace
+
+Tsubdirectory::Tsubdirectory(ui::Dialogs &dialogs, ui::EventPump &pump) : dialogs_(dialogs), pump_(pump) {
+    for (std::size_t i = 0; i < ausgeschlossen_.size(); ++i)
+        ausgeschlossen_[i] = ausschluss_aus_umgebung(ausgeschlossen_vorgabe[i]);
+}
+
+void Tsubdirectory::clear() {
+    sd_dateien.clear();
+    sd_verzeichnisse.clear();
+}
+
+void Tsubdirectory::abbrechenClick() {
+    sichtbar = false;
+    geaendert();
+}
+
+void Tsubdirectory::pumpen() {
+    geaendert();
+    pump_.process_events();
+}
+
+void Tsubdirectory::Leseverzeichnis(const std::string &verz_in, const std::string &scanextfilter, bool unterverz,
+                                    bool /*leereverzentfernen*/, bool debugaktiv) {
+    clear();
+    if (verz_in.empty())
+        return;
+    const std::string verz = pf::include_trailing_separator(verz_in);
+    caption = "Lese Verzeichnisse";
+    aktuellesverzeichnis = verz;
+    statuslabel = "Verzeichnisscanner wird gestartet...";
+    button = "abbrechen";
+    Log.clear();
+    sichtbar = true;
+    geaendert();
+    if (!pf::folder_exists(verz)) {
+        dialogs_.warning("Übergebenes Startverzeichnis muss existieren!");
+        return;
+    }
+    const std::string filter = pf::ascii_upper(pf::trim(scanextfilter));
+    sd_verzeichnisse.push_back(verz);
+    for (std::size_t i = 0; i < sd_verzeichnisse.size(); ++i) {
+        if (!sichtbar)
+            break;
+        const std::string ordner = sd_verzeichnisse[i];
+        aktuellesverzeichnis = ordner;
+        if (!ordner.empty()) {
+            try {
+                ordner_lesen(ordner, filter, unterverz, debugaktiv);
+            } catch (const std::exception &e) {
+                Log.push_back("Exception \"" + ordner + "\"\n\r" + e.what());
+            }
+        }
+        if ((i + 1) % 4 == 0)
+            pumpen();
+        if (!unterverz)
+            break;
+    }
+    caption = "Lese Verzeichnisse (abgeschlossen)";
+    aktuellesverzeichnis = "--";
+    statuslabel = "--";
+    if (!Log.empty()) {
+        button = "schließen";
+        geaendert();
+        dialogs_.information("Verzeichnisse und Dateien wurden erfasst.\n\rAufgrund von Berechtigungsbeschränkungen "
+                             "nicht eingelesene Verzeichnisse werden angezeigt!");
+    } else {
+        sichtbar = false;
+        geaendert();
+    }
+}
+
+void Tsubdirectory::ordner_lesen(const std::string &ordner_in, const std::string &filter, bool unterverz,
+                                 bool debugaktiv) {
+    const std::string ordner = pf::include_trailing_separator(ordner_in);
+    std::error_code ec;
+    fs::directory_iterator it(ordner, fs::directory_options::none, ec);
+    if (ec) {
+        Log.push_back(ersetzt("Hinweis \"%s\" wird nicht erfasst.", ordner) + ec.message() + " (" +
+                      std::to_string(ec.value()) + ")");
+        return;
+    }
+    statuslabel = "Dateien und Unterverzeichnisse werden ermittelt...";
+    int status = 1;
+    std::string name;
+    auto takt = std::chrono::steady_clock::now();
+    try {
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            if (!sichtbar)
+                break;
+            const fs::directory_entry &e = *it;
+            name = e.path().filename().string();
+            // The type of the entry itself: links are never followed.
+            std::error_code tec;
+            const fs::file_type typ = e.symlink_status(tec).type();
+            if (!tec) {
+                if (typ == fs::file_type::regular) {
+                    if (filter.empty() || media::dateityp_in_liste(name, filter))
+                        sd_dateien.push_back(ordner + name);
+                } else if (typ == fs::file_type::directory && unterverz) {
+                    bool ausgeschlossen = false;
+                    for (const auto &a : ausgeschlossen_)
+                        if (pf::iequals_ascii(name, a)) {
+                            ausgeschlossen = true;
+                            break;
+                        }
+                    if (!ausgeschlossen)
+                        sd_verzeichnisse.push_back(ordner + name);
+                    else if (debugaktiv)
+                        Log.push_back(ersetzt("Hinweis: \"%s\" in \"%s\" wird nicht erfasst (ausgeschlossen wegen "
+                                              "Namen)",
+                                              name, ordner));
+                }
+            }
+            const auto jetzt = std::chrono::steady_clock::now();
+            if (std::chrono::duration<double>(jetzt - takt).count() >= spinner_takt) {
+                takt = jetzt;
+                p_status = spinner_bilder[static_cast<std::size_t>(spinner_++ % 4)];
+                pumpen();
+            }
+        }
+        if (ec && ec != std::errc::no_such_file_or_directory)
+            Log.push_back("Fehler beim Lesen von \"" + name + "\" in \"" + ordner + "\": " + ec.message() + " (" +
+                          std::to_string(ec.value()) + ")");
+        status = 99;
+    } catch (const std::exception &ex) {
+        std::string t = "Fehler beim Einlesen (Status %d ) von \"%s\" bei \"%s\"";
+        t.replace(t.find("%d"), 2, std::to_string(status));
+        Log.push_back(ersetzt(t, ordner, name) + "\n\r" + ex.what());
+    }
+    p_status = " ";
+}
+
+bool Verzliste::verz_vorhanden(const std::string &pfad) const {
+    for (const auto &v : liste_)
+        if (v.verz == pfad)
+            return true;
+    return false;
+}
+
+void Verzliste::verz_hinzufuegen(const std::string &pfad, bool unterverz, bool audio, bool video) {
+    liste_.push_back(Rverz{pfad, unterverz, audio, video});
+}
+
+std::string scanfilter(bool audio, bool video, bool cue) {
+    std::string filter;
+    if (audio)
+        filter += media::audiotypen();
+    if (video)
+        filter += media::videotypen();
+    if (cue)
+        filter += media::typen_cue();
+    return filter;
+}
+
+bool verz_einlesen(Tsubdirectory &scanner, db::TdynGrid &zielliste, const std::string &verz, bool unterverz,
+                   bool cue, bool video, bool audio) {
+    const std::string filter = scanfilter(audio, video, cue);
+    app::Debug_Log("Dateien u. Unterverzeichnisse einlesen");
+    try {
+        scanner.Leseverzeichnis(verz, filter, unterverz, false, app::debug_aktiv());
+    } catch (const std::exception &e) {
+        std::string t = "Verzeichnis %s konnte nicht gelesen werden!";
+        t.replace(t.find("%s"), 2, verz);
+        scanner.dialogs().warning(t + "\r" + e.what());
+    }
+    app::Debug_Log("Dateien u. Unterverzeichnisse kopieren [1]");
+    if (zielliste.colcount() < 1)
+        zielliste.setcolcount(1);
+    for (const auto &d : scanner.sd_dateien) {
+        if (d.empty() || pf::trim(d).empty())
+            continue;
+        std::int64_t n = zielliste.rowcount();
+        if (n == 0 || !zielliste.getcell(0, n - 1).empty()) {
+            zielliste.setrowcount(n + 1);
+            n = zielliste.rowcount();
+        }
+        zielliste.setcell(0, n - 1, d);
+    }
+    app::Debug_Log("Dateien u. Unterverzeichnisse einlesen abschließen");
+    scanner.clear();
+    return true;
+}
+
+void verzliste_einlesen(Tsubdirectory &scanner, db::TdynGrid &zielliste, bool cue, const Rverzliste &liste) {
+    for (const auto &v : liste)
+        verz_einlesen(scanner, zielliste, v.verz, v.bUnterverz, cue, v.bVideo, v.bAudio);
+}
+
+void dateiliste_leeren(db::TdynGrid &liste) {
+    liste.clearall();
+    liste.setcolcount(1);
+    liste.setrowcount(1);
+}
+
+std::int64_t dateiliste_anzahl(const db::TdynGrid &liste) {
+    const std::int64_t n = liste.rowcount();
+    if (n == 1 && liste.colcount() > 0 && pf::trim(liste.getcell(0, 0)).empty())
+        return 0;
+    return n;
+}
+
+} // namespace kk::indexing
