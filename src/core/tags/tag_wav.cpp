@@ -59,6 +59,11 @@ bool TAdvancedWav::loadfromfile_wav(const std::string &filename, RTagtyp tagtyp_
     auto f = md::BoundedFile::open(filename);
     if (!f || f->size() < 512)
         return false;
+    return wav_auswerten(dh, *f);
+}
+
+bool TAdvancedWav::wav_auswerten(TAdvancedDatahandler &dh, const md::BoundedFile &datei) {
+    const md::BoundedFile *f = &datei;
     auto kopf = f->read(0, 100);
     if (!kopf)
         return false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "media/byte_cursor.h"
 #include "tags/datahandler.h"
 
 namespace kk::tags {
@@ -18,6 +19,8 @@ public:
 
     // False without an error text for a file below 512 bytes and for a chunk of size 0.
     bool loadfromfile_wav(const std::string &filename, RTagtyp tagtyp_);
+    // The chunks of an open file (from the start); false as loadfromfile_wav.
+    static bool wav_auswerten(TAdvancedDatahandler &dh, const kk::media::BoundedFile &f);
     // The content of a LIST chunk.
     static void info_auswerten(TAdvancedDatahandler &dh, std::string_view liste);
 
