@@ -1,6 +1,8 @@
 #include "tags/advanced_id3.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -226,12 +228,17 @@ std::string flags_24_zu_23(std::uint8_t s, std::uint8_t f) {
 bool einzelbyte_sicher(const std::string &text) {
     bool hoch = false;
     for (char16_t u : pf::utf8_to_utf16(text)) {
-        if (u > 0xFF)
+        // Above 255 there is no byte for it; 128 to 159 read back as Windows-1252 characters.
+        if (u > 0xFF || (u >= 0x80 && u < 0xA0))
             return false;
         hoch = hoch || u >= 0x80;
     }
-    // Bytes above 127 that happen to form UTF-8 would be read as UTF-8.
-    return !hoch || !pf::is_valid_utf8(md::text_zu_bytes(text, md::CP_LATIN1, false));
+    if (!hoch)
+        return true;
+    // Bytes above 127 that happen to form UTF-8, or begin like a byte-order mark, would be read otherwise.
+    std::string b = md::text_zu_bytes(text, md::CP_LATIN1, false);
+    return !pf::is_valid_utf8(b) && !b.starts_with("\xFF\xFE") && !b.starts_with("\xFE\xFF") &&
+           !b.starts_with("\xEF\xBB\xBF");
 }
 
 std::string unsync_aufheben(std::string_view b) {
@@ -361,52 +368,82 @@ void TAdvancedID3::tag_auswerten(TAdvancedDatahandler &dh, std::string_view kopf
     }
 }
 
-bool TAdvancedID3::loadfromfile_id3v2(const std::string &filename, RTagtyp tagtyp_, bool readbinaryobjects) {
-    TAdvancedDatahandler &dh = dh_;
+namespace {
+
+// Steps after the file is open: `groesse` is the file's size, `lesen` reads from it (returns the count or -1).
+bool tag_laden(TAdvancedDatahandler &dh, const std::string &filename, std::uint64_t groesse,
+               const std::function<long long(std::uint64_t, void *, std::size_t)> &lesen, bool readbinaryobjects) {
+    if (groesse <= 512) {
+        dh.fError = filename + " < " + "512" + " (loadfromfileid3v2)";
+        return false;
+    }
+    std::string kopf(10, '\0');
+    if (lesen(0, kopf.data(), 10) != 10) {
+        dh.fError = filename + ": " + pf::error_text(EIO) + " (loadfromfileid3v2)";
+        return false;
+    }
+    if (!kopf.starts_with("ID3"))
+        return true;
+    dh.ftagpresent = true;
+    dh.ftagvers = byte_at(kopf, 3);
+    std::int64_t tagsize = md::synchsafe_lesen(byte_at(kopf, 6), byte_at(kopf, 7), byte_at(kopf, 8),
+                                                byte_at(kopf, 9)) + 10;
+    dh.ftagsize = static_cast<std::int32_t>(tagsize);
+    if (tagsize <= 10) {
+        dh.fError = "id3v2 header len error [<10Bytes] (loadfromfileid3v2)";
+        return false;
+    }
+    if (tagsize > static_cast<std::int64_t>(max_taglaenge)) {
+        dh.ftagsize = static_cast<std::int32_t>(max_taglaenge);
+        dh.fError = "ID3v2-Tag header len error [>buffer]";
+    }
+    // The tag in one read, never more than the file holds.
+    std::uint64_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(dh.ftagsize - 10), groesse - 10);
+    dh.bufRW.resize(static_cast<std::size_t>(n));
+    long long r = lesen(10, dh.bufRW.data(), dh.bufRW.size());
+    if (r < 0) {
+        dh.fError = filename + ": " + pf::error_text(EIO) + " (loadfromfileid3v2)";
+        return false;
+    }
+    TAdvancedID3::tag_auswerten(dh, kopf, std::string_view(dh.bufRW.data(), static_cast<std::size_t>(r)),
+                                readbinaryobjects);
+    return true;
+}
+
+void zuruecksetzen(TAdvancedDatahandler &dh, RTagtyp tagtyp_) {
     dh.fError.clear();
     dh.ftagtyp = tagtyp_;
     dh.ftagvers = 0;
     dh.ftagsize = 0;
     dh.ftagpresent = false;
+}
+
+} // namespace
+
+bool TAdvancedID3::loadfromfile_id3v2(const std::string &filename, RTagtyp tagtyp_, bool readbinaryobjects) {
+    zuruecksetzen(dh_, tagtyp_);
     std::string err;
     auto f = md::BoundedFile::open(filename, &err);
     if (!f) {
-        dh.fError = err + " (loadfromfileid3v2)";
+        dh_.fError = err + " (loadfromfileid3v2)";
         return false;
     }
-    if (f->size() <= 512) {
-        dh.fError = filename + " < " + "512" + " (loadfromfileid3v2)";
-        return false;
-    }
-    auto kopf = f->read_exact(0, 10);
-    if (!kopf) {
-        dh.fError = filename + ": " + pf::error_text(EIO) + " (loadfromfileid3v2)";
-        return false;
-    }
-    if (!kopf->starts_with("ID3"))
-        return true;
-    dh.ftagpresent = true;
-    dh.ftagvers = byte_at(*kopf, 3);
-    std::int64_t groesse = md::synchsafe_lesen(byte_at(*kopf, 6), byte_at(*kopf, 7), byte_at(*kopf, 8),
-                                                byte_at(*kopf, 9)) + 10;
-    dh.ftagsize = static_cast<std::int32_t>(groesse);
-    if (groesse <= 10) {
-        dh.fError = "id3v2 header len error [<10Bytes] (loadfromfileid3v2)";
-        return false;
-    }
-    if (groesse > static_cast<std::int64_t>(max_taglaenge)) {
-        dh.ftagsize = static_cast<std::int32_t>(max_taglaenge);
-        dh.fError = "ID3v2-Tag header len error [>buffer]";
-    }
-    // The tag in one read, limited to what the file holds.
-    dh.bufRW.resize(static_cast<std::size_t>(dh.ftagsize - 10));
-    long long n = f->read_into(10, dh.bufRW.data(), dh.bufRW.size());
-    if (n < 0) {
-        dh.fError = filename + ": " + pf::error_text(EIO) + " (loadfromfileid3v2)";
-        return false;
-    }
-    tag_auswerten(dh, *kopf, std::string_view(dh.bufRW.data(), static_cast<std::size_t>(n)), readbinaryobjects);
-    return true;
+    return tag_laden(dh_, filename, f->size(),
+                     [&](std::uint64_t off, void *buf, std::size_t n) { return f->read_into(off, buf, n); },
+                     readbinaryobjects);
+}
+
+bool TAdvancedID3::loadfrommemory_id3v2(TAdvancedDatahandler &dh, std::string_view datei, bool readbinaryobjects) {
+    zuruecksetzen(dh, RTagtyp::tt_id3v2);
+    return tag_laden(dh, "<speicher>", datei.size(),
+                     [&](std::uint64_t off, void *buf, std::size_t n) -> long long {
+                         if (off >= datei.size())
+                             return 0;
+                         std::size_t k = std::min<std::size_t>(n, datei.size() - static_cast<std::size_t>(off));
+                         std::memcpy(buf, datei.data() + off, k);
+                         return static_cast<long long>(k);
+                     },
+                     readbinaryobjects);
 }
 
 std::string TAdvancedID3::comm_sprache() {
@@ -554,7 +591,9 @@ std::string erwartet(const std::string &wert, bool link = false) {
 
 // Compares the tag read back from the new file with what the data handler meant to write; the name of the
 // first field that differs, or empty.
-std::string vergleichen(const TAdvancedDatahandler &soll, const TAdvancedDatahandler &ist) {
+} // namespace
+
+std::string TAdvancedID3::rueckgelesen_abweichung(const TAdvancedDatahandler &soll, const TAdvancedDatahandler &ist) {
     const RAdvancedTags &a = soll.fTags, &b = ist.fTags;
     using T = RAdvancedTags;
     static const std::pair<std::string T::*, const char *> felder[] = {
@@ -586,7 +625,7 @@ std::string vergleichen(const TAdvancedDatahandler &soll, const TAdvancedDatahan
             continue;
         ++geschrieben;
         // A picture frame below 100 bytes is not taken for a cover when read (it stays a raw frame).
-        if (4 + c.CoverMime.size() + c.CoverStream.size() < 100)
+        if (4 + md::text_zu_latin1_bytes(c.CoverMime).size() + c.CoverStream.size() < 100)
             continue;
         if (j >= ist.fCovers.size() || ist.fCovers[j].CoverStream != c.CoverStream ||
             ist.fCovers[j].CoverType != c.CoverType)
@@ -597,8 +636,6 @@ std::string vergleichen(const TAdvancedDatahandler &soll, const TAdvancedDatahan
         return "APIC";
     return {};
 }
-
-} // namespace
 
 bool TAdvancedID3::savetofile_id3v2(const std::string &filename, bool keintag,
                                     const PcbTagUserProcess &userprocesspointer, bool writeunicode) {
@@ -684,7 +721,7 @@ bool TAdvancedID3::savetofile_id3v2(const std::string &filename, bool keintag,
             TAdvancedDatahandler probe;
             probe.ftagsize = static_cast<std::int32_t>(tag.size());
             tag_auswerten(probe, std::string_view(tag).substr(0, 10), std::string_view(tag).substr(10), true);
-            was = vergleichen(dh, probe);
+            was = rueckgelesen_abweichung(dh, probe);
         }
         if (!was.empty()) {
             warum = tmp + ": Die neue Datei liest sich nicht wie geschrieben (" + was + ")";

@@ -29,12 +29,16 @@ public:
     bool savetofile_id3v2(const std::string &filename, bool keintag, const PcbTagUserProcess &userprocesspointer,
                           bool writeunicode);
 
+    // The same for a whole file held in memory (for fuzzing).
+    static bool loadfrommemory_id3v2(TAdvancedDatahandler &dh, std::string_view datei, bool readbinaryobjects);
     // Evaluates a tag held in memory: its 10-byte header and the bytes behind it (as many as were read).
     static void tag_auswerten(TAdvancedDatahandler &dh, std::string_view kopf, std::string_view rumpf,
                               bool readbinaryobjects);
     // Builds the tag for the data handler's content; an empty result means "no frame to write". False, with
     // dh.fError, when it would not fit.
     static bool createtagbuf(TAdvancedDatahandler &dh, std::string &tag, bool writeunicode);
+    // After a save: the first field that reads back (`ist`) other than meant (`soll`), or empty.
+    static std::string rueckgelesen_abweichung(const TAdvancedDatahandler &soll, const TAdvancedDatahandler &ist);
     // The language code the program writes into comments ("deu" on a German system).
     static std::string comm_sprache();
 

@@ -2,6 +2,10 @@
 
 #include "platform/files.h"
 #include "media/file_types.h"
+#include "tags/tag_midi.h"
+#include "tags/tag_vorbis.h"
+#include "tags/tag_wav.h"
+#include "tags/tag_wma.h"
 
 namespace kk::tags {
 
@@ -16,6 +20,29 @@ bool id3_schreiben(TAdvancedTag &t, const std::string &f, bool keintag, const Pc
     return t.id3().savetofile_id3v2(f, keintag, cb, uni);
 }
 
+// The other formats' objects hold nothing but the data handler: they are made for each call.
+bool wma_lesen(TAdvancedTag &t, const std::string &f, bool) {
+    return TAdvancedWMA(t.datahandler()).loadfromfile_wma(f, RTagtyp::tt_wma);
+}
+bool wma_schreiben(TAdvancedTag &t, const std::string &f, bool keintag, const PcbTagUserProcess &, bool) {
+    return TAdvancedWMA(t.datahandler()).savetofile_wma(f, keintag);
+}
+bool flac_lesen(TAdvancedTag &t, const std::string &f, bool) {
+    return TAdvancedVORBIS(t.datahandler()).loadfromfile_vorbis(f, RTagtyp::tt_flac);
+}
+bool flac_schreiben(TAdvancedTag &t, const std::string &f, bool keintag, const PcbTagUserProcess &cb, bool) {
+    return TAdvancedVORBIS(t.datahandler()).savetofile_vorbis(f, keintag, RTagtyp::tt_flac, cb);
+}
+bool ogg_lesen(TAdvancedTag &t, const std::string &f, bool) {
+    return TAdvancedVORBIS(t.datahandler()).loadfromfile_vorbis(f, RTagtyp::tt_vorbis);
+}
+bool midi_lesen(TAdvancedTag &t, const std::string &f, bool) {
+    return TAdvancedMIDI(t.datahandler()).loadfromfile_midi(f, RTagtyp::tt_midi);
+}
+bool wav_lesen(TAdvancedTag &t, const std::string &f, bool) {
+    return TAdvancedWav(t.datahandler()).loadfromfile_wav(f, RTagtyp::tt_wav);
+}
+
 bool in_zeile(const Tagformat &z, const std::string &filename) {
     for (auto liste : z.listen)
         if (kk::media::dateityp_in_liste(filename, liste()))
@@ -28,6 +55,11 @@ bool in_zeile(const Tagformat &z, const std::string &filename) {
 const std::vector<Tagformat> &tagformate() {
     static const std::vector<Tagformat> t = {
         {{kk::media::typen_mp3, kk::media::typen_mp2, kk::media::typen_aac}, RTagtyp::tt_id3v2, id3_lesen, id3_schreiben, true, true},
+        {{kk::media::typen_wma, kk::media::typen_wmv}, RTagtyp::tt_wma, wma_lesen, wma_schreiben, false, true},
+        {{kk::media::typen_flac}, RTagtyp::tt_flac, flac_lesen, flac_schreiben, true, false},
+        {{kk::media::typen_ogg}, RTagtyp::tt_vorbis, ogg_lesen, nullptr, false, false},
+        {{kk::media::typen_mid}, RTagtyp::tt_midi, midi_lesen, nullptr, false, false},
+        {{kk::media::typen_wav}, RTagtyp::tt_wav, wav_lesen, nullptr, false, false},
     };
     return t;
 }

@@ -103,6 +103,31 @@ TEST_F(Id3v2Write, UnicodeModeAndComment) {
     EXPECT_EQ(t.Url(), "http://x.de/ä");
 }
 
+// A single-byte frame is ISO-8859-1: a text it cannot hold, or whose bytes would read back as something else
+// (UTF-8, a byte-order mark, Windows-1252 characters), goes into a UTF-16 frame instead of losing characters.
+TEST_F(Id3v2Write, AnsiModeFallsBackToUtf16WhereSingleBytesWouldLose) {
+    std::string f = neu();
+    tag_.Title() = "Grüße €";
+    tag_.Artist() = "Künstler";
+    tag_.Album() = "ï»¿Album";
+    tag_.Composer() = "Ã¤";
+    tag_.Comment() = "日本";
+    ASSERT_TRUE(tag_.savetofile(f, nullptr, false)) << tag_.Error();
+    auto r = rahmen(f);
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[0].second.substr(0, 3), "\x01\xFF\xFE"s);
+    EXPECT_EQ(r[1].second, "\0K\xFCnstler"s);
+    EXPECT_EQ(r[2].second.substr(0, 1), "\x01");
+    EXPECT_EQ(r[3].second.substr(0, 1), "\x01");
+    EXPECT_EQ(r[4].second.substr(0, 8), "\x01" + TAdvancedID3::comm_sprache() + "\0\0\xFF\xFE"s);
+    TAdvancedTag t;
+    ASSERT_TRUE(t.loadfromfile(f, false));
+    EXPECT_EQ(t.Title(), "Grüße €");
+    EXPECT_EQ(t.Album(), "ï»¿Album");
+    EXPECT_EQ(t.Composer(), "Ã¤");
+    EXPECT_EQ(t.Comment(), "日本");
+}
+
 TEST_F(Id3v2Write, RatingAndGroups) {
     std::string f = neu();
     tag_.v_groups() = "Party";
