@@ -1,9 +1,36 @@
 #include "db/cell_arena.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace kk::db {
+
+namespace {
+
+constexpr std::size_t huge_page = 2u << 20;
+
+} // namespace
+
+// Chunks come straight from the kernel (never from the heap, so they are returned when the arena is cleared),
+// aligned to 2 MiB and offered for huge pages.
+char *CellArena::map_chunk() {
+    const std::size_t span = chunk_size + huge_page;
+    void *raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto base = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (base + huge_page - 1) & ~static_cast<std::uintptr_t>(huge_page - 1);
+    if (aligned > base)
+        ::munmap(raw, aligned - base);
+    const std::uintptr_t tail = aligned + chunk_size;
+    if (base + span > tail)
+        ::munmap(reinterpret_cast<void *>(tail), base + span - tail);
+    ::madvise(reinterpret_cast<void *>(aligned), chunk_size, MADV_HUGEPAGE);
+    return reinterpret_cast<char *>(aligned);
+}
 
 CellArena::CellArena() : chunks_(new char *[max_chunks]()) {}
 
@@ -17,7 +44,9 @@ std::uint64_t CellArena::store(std::string_view text) {
     if (pos_ + text.size() > chunk_size) {
         if (used_chunks_ >= max_chunks)
             throw std::bad_alloc();
-        chunks_[used_chunks_++] = new char[chunk_size];
+        // Aligned to 2 MiB and offered to the kernel for huge pages: loading a large index then faults far fewer
+        // pages in.
+        chunks_[used_chunks_++] = map_chunk();
         pos_ = 0;
     }
     const std::uint64_t off = (static_cast<std::uint64_t>(used_chunks_ - 1) << chunk_bits) + pos_;
@@ -28,7 +57,7 @@ std::uint64_t CellArena::store(std::string_view text) {
 
 void CellArena::clear() {
     for (std::size_t i = 0; i < used_chunks_; ++i) {
-        delete[] chunks_[i];
+        ::munmap(chunks_[i], chunk_size);
         chunks_[i] = nullptr;
     }
     used_chunks_ = 0;

@@ -45,6 +45,7 @@ public:
     std::uint64_t garbage() const { return garbage_; }
 
 private:
+    static char *map_chunk();
     static constexpr std::uint64_t chunk_bits = 22; // 4 MiB
     static constexpr std::uint64_t chunk_size = 1ull << chunk_bits;
     static constexpr std::size_t max_chunks = 1u << 16; // 256 GiB

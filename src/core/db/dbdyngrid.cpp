@@ -151,9 +151,7 @@ bool TDbDynGrid::db_init(const std::string &dpfad, const Rdnamen &dnamen, int me
     dbclearlikestringgrid();
     const std::string folder = platform::include_trailing_separator(platform::trim(dpfad));
     if (!platform::folder_exists(folder)) {
-        std::string msg = "Pfad %s existiert nicht!";
-        msg.replace(msg.find("%s"), 2, folder);
-        dialogs_.warning(msg);
+        dialogs_.warning("Pfad " + folder + " existiert nicht!");
         return false;
     }
     fdbmemorymode_ = (memorymode == 0 || memorymode == 9) ? memorymode : 5;
@@ -249,7 +247,7 @@ std::int64_t TDbDynGrid::db_addrow(const dbrowdata &newdata) {
             setrowcount_i(ferc_ + 1);
             r = ferc_ - 1;
         }
-        fdbrowsinf_[static_cast<std::size_t>(r)] = RowInfo{'C', '0', -1, -1, -1, -1};
+        fdbrowsinf_[static_cast<std::size_t>(r)] = RowInfo::make('C', -1, -1, -1, -1);
         fdbfileupdateaktiv_ = false;
         store_values(r, newdata, prefix);
         fdbfileupdateaktiv_ = true;

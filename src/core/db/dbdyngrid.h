@@ -11,6 +11,8 @@
 #pragma once
 
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,16 +48,27 @@ inline constexpr char cell_placeholder = '\x1b';
 inline constexpr std::size_t max_record_bytes = 102400;
 inline constexpr std::size_t max_columns = 60;
 
-// The row info of a row, kept as a record; rowinfo_text() gives its text form (six TAB-ended subfields).
+// The row info of a row, kept as a record (24 bytes); rowinfo_text() gives its text form (six TAB-ended
+// subfields). -1 stands for "x".
 struct RowInfo {
-    char state = 0;              // 0: empty (the record was deleted), 'N', 'C', 'U', 'D'
-    char flag = '0';             // delete flag as stored
-    std::int32_t file = -1;      // index into the loaded names; -1 is "x"
-    std::int64_t rec = -1;       // record number; -1 is "x"
-    std::int64_t offset = -1;    // slot offset; -1 is "x"
-    std::int64_t length = -1;    // slot length; -1 is "x"
+    std::int64_t rec = -1;    // record number
+    std::int64_t offset = -1; // slot offset
+    std::int32_t length = -1; // slot length (a slot the engine uses holds at most one record)
+    std::int16_t file = -1;   // index into the loaded names
+    char state = 0;           // 0: empty (the record was deleted), 'N', 'C', 'U', 'D'
+    char flag = '0';          // delete flag as stored
     bool empty() const { return state == 0; }
+    static RowInfo make(char state, std::int64_t file, std::int64_t rec, std::int64_t offset, std::int64_t length) {
+        RowInfo ri;
+        ri.state = state;
+        ri.file = static_cast<std::int16_t>(file);
+        ri.rec = rec;
+        ri.offset = offset;
+        ri.length = static_cast<std::int32_t>(length > INT32_MAX ? INT32_MAX : length);
+        return ri;
+    }
 };
+static_assert(sizeof(RowInfo) == 24);
 
 // A reusable slot of a deleted record.
 struct FreeSlot {

@@ -214,6 +214,7 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
         std::int64_t &maxrec = fdbnamen_[index].maxrec;
         // Record numbers of live records seen, to find a record left twice by an interrupted update.
         std::vector<std::int64_t> row_of_number;
+        std::int64_t dense_limit = 1024;
         std::unordered_map<std::int64_t, std::int64_t> row_of_big_number;
         struct Duplicate {
             std::int64_t offset, length, number;
@@ -232,6 +233,8 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
             Fdbcontenttype_ = header.content_type;
             Fdbcontentparameter_ = header.parameters;
             raise_step(rowcount() + header.dc);
+            // Record numbers up to a bound fixed per file are tracked in a plain array, larger ones in a map.
+            dense_limit = std::min<std::int64_t>(4 * (std::max<std::int64_t>(header.dc, 0) + 16) + 1024, 1 << 24);
             if (fdbmemorymode_ == 0)
                 std::fill(Fdbindexeinstellungen_.begin(), Fdbindexeinstellungen_.end(), false);
             else if (fdbmemorymode_ == 9)
@@ -256,7 +259,7 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
                 }
                 return;
             }
-            if (rh.number >= 0 && rh.number < static_cast<std::int64_t>(4 * records_read + 1024)) {
+            if (rh.number >= 0 && rh.number < dense_limit) {
                 if (static_cast<std::size_t>(rh.number) >= row_of_number.size())
                     row_of_number.resize(std::max<std::size_t>(static_cast<std::size_t>(rh.number) + 1,
                                                                row_of_number.size() * 2),
@@ -275,10 +278,18 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
                 }
             }
             const std::int64_t r = next_row++;
-            if (r >= ferc_)
-                setrowcount_i(r + 1);
+            if (r >= ferc_) {
+                if (r < fmrc_) {
+                    // The next row inside the capacity: no resize, nothing for the view until the load ends.
+                    for (auto &col : fdaten_)
+                        col.set(static_cast<std::size_t>(r), CellArena::empty_ref);
+                    ferc_ = r + 1;
+                } else {
+                    setrowcount_i(r + 1);
+                }
+            }
             fdbrowsinf_[static_cast<std::size_t>(r)] =
-                RowInfo{'N', '0', file_index, rh.number, slot_offset, slot_length};
+                RowInfo::make('N', file_index, rh.number, slot_offset, slot_length);
             std::size_t pos = head_end == std::string_view::npos ? part.size() : head_end + 1;
             if (FdbExortEvent_)
                 export_values.assign(static_cast<std::size_t>(cc), std::string());
@@ -294,12 +305,11 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
                 const bool keep = static_cast<std::size_t>(c) >= Fdbindexeinstellungen_.size() ||
                                   Fdbindexeinstellungen_[static_cast<std::size_t>(c)];
                 if (keep || FdbExortEvent_) {
-                    scratch.clear();
-                    dbformat::decode_field_into(field, scratch);
+                    const std::string_view value = dbformat::decode_field_view(field, scratch);
                     if (keep)
-                        store_cell(c, r, scratch);
+                        store_cell(c, r, value);
                     if (FdbExortEvent_)
-                        export_values[static_cast<std::size_t>(c)] = scratch;
+                        export_values[static_cast<std::size_t>(c)] = std::string(value);
                 }
                 if (!keep)
                     set_cell_ref(c, r, CellArena::placeholder_ref);
@@ -585,7 +595,7 @@ bool TDbDynGridFileHandler::_ins(std::int32_t file_index, dbdatei &file, const d
             barrier(file);
             write_or_throw(file, off + dbformat::flag_offset, "0", 1);
         }
-        ri = RowInfo{'N', '0', file_index, number, f.offset, f.length};
+        ri = RowInfo::make('N', file_index, number, f.offset, f.length);
         return true;
     }
     const std::uint64_t at = file.size;
@@ -608,7 +618,7 @@ bool TDbDynGridFileHandler::_ins(std::int32_t file_index, dbdatei &file, const d
         barrier(file);
         write_or_throw(file, at + 1 + dbformat::flag_offset, "0", 1);
     }
-    ri = RowInfo{'N', '0', file_index, number, static_cast<std::int64_t>(at + 1), static_cast<std::int64_t>(rec.size())};
+    ri = RowInfo::make('N', file_index, number, static_cast<std::int64_t>(at + 1), static_cast<std::int64_t>(rec.size()));
     return true;
 }
 

@@ -147,26 +147,87 @@ std::string encode_record(std::int64_t number, char flag, const std::vector<std:
     return rec;
 }
 
-static bool all_ascii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80)
+namespace {
+
+bool all_ascii(std::string_view s) {
+    const char *p = s.data();
+    std::size_t n = s.size();
+    std::uint64_t acc = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        acc |= w;
+    }
+    for (; n > 0; ++p, --n)
+        acc |= static_cast<unsigned char>(*p);
+    return (acc & 0x8080808080808080ull) == 0;
+}
+
+// Well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF); ASCII runs are skipped word by word.
+bool valid_utf8(std::string_view s) {
+    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
+    const auto *end = p + s.size();
+    while (p < end) {
+        if (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if ((w & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int len;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF)
+            len = 2;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else
             return false;
+        if (end - p < len || p[1] < lo || p[1] > hi)
+            return false;
+        for (int i = 2; i < len; ++i)
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
+        p += len;
+    }
     return true;
 }
 
-void decode_field_into(std::string_view field, std::string &out) {
+} // namespace
+
+std::string_view decode_field_view(std::string_view field, std::string &scratch) {
     if (field.size() >= 3 && field.substr(0, 3) == "\xEF\xBB\xBF") {
         field.remove_prefix(3);
-        if (all_ascii(field) || platform::is_valid_utf8(field))
-            out.append(field);
-        else
-            out += platform::utf16_to_utf8(platform::utf8_to_utf16(field));
-        return;
+        if (valid_utf8(field))
+            return field;
+        scratch = platform::utf16_to_utf8(platform::utf8_to_utf16(field));
+        return scratch;
     }
     if (all_ascii(field))
-        out.append(field);
-    else
-        out += platform::ansi_to_utf8(field);
+        return field;
+    scratch = platform::ansi_to_utf8(field);
+    return scratch;
+}
+
+void decode_field_into(std::string_view field, std::string &out) {
+    std::string scratch;
+    out.append(decode_field_view(field, scratch));
 }
 
 std::string decode_field(std::string_view field) {

@@ -58,6 +58,8 @@ Header parse_header(std::string_view part);
 std::string encode_record(std::int64_t number, char flag, const std::vector<std::string> &values);
 // A column field as stored: with byte-order mark UTF-8, otherwise ANSI.
 std::string decode_field(std::string_view field);
+// The decoded field: a view of `field` when it needs no change, otherwise of `scratch`.
+std::string_view decode_field_view(std::string_view field, std::string &scratch);
 // Appends a decoded field to `out`.
 void decode_field_into(std::string_view field, std::string &out);
 

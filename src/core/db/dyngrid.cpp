@@ -9,13 +9,17 @@ namespace kk::db {
 
 namespace {
 
-std::string replace_all(std::string s, std::string_view what, std::string_view with) {
-    std::size_t p = 0;
-    while ((p = s.find(what, p)) != std::string::npos) {
-        s.replace(p, what.size(), with);
-        p += with.size();
+std::string replace_all(const std::string &s, std::string_view what, std::string_view with) {
+    std::string out;
+    out.reserve(s.size());
+    std::size_t start = 0, p;
+    while ((p = s.find(what, start)) != std::string::npos) {
+        out.append(s, start, p - start);
+        out.append(with);
+        start = p + what.size();
     }
-    return s;
+    out.append(s, start, std::string::npos);
+    return out;
 }
 
 std::string lower_for_compare(std::string_view s) {
@@ -297,7 +301,7 @@ bool TdynGrid::savetofile(const std::string &datei, const std::string &optionali
             std::string line;
             for (std::int64_t c = 0; c < colcount(); ++c) {
                 std::string v = fdaten_[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
-                v = replace_all(std::move(v), text_field_mark, " ");
+                v = replace_all(v, text_field_mark, " ");
                 for (char &ch : v)
                     if (ch == '\n' || ch == '\r')
                         ch = ' ';

@@ -258,6 +258,22 @@ TEST_F(Engine, InterruptedUpdateIsRepairedOnLoad) {
     EXPECT_TRUE(dialogs.texts().empty());
 }
 
+TEST_F(Engine, DuplicateFoundWhateverTheNumbersBefore) {
+    // A high number early in the file and its twin after many low ones.
+    std::string file = dbformat::build_header(1, {true}, "", {});
+    file.replace(17, 10, dbformat::ten_digits(2002));
+    file += rec(3000, '0', {"erst"});
+    for (int i = 1; i <= 2000; ++i)
+        file += rec(i, '0', {"r"});
+    file += rec(3000, '0', {"zwilling"});
+    write_bytes(path("h.db"), file);
+    TDbDynGrid db("t", dialogs);
+    ASSERT_TRUE(db.db_init(folder(), {"h"}, 9));
+    EXPECT_EQ(db.getcell(0, 0), "erst");
+    EXPECT_EQ(db.indexof("zwilling", 0), -1);
+    EXPECT_EQ(read_bytes(path("h.db")).substr(file.rfind('\x02') + 1, 12), "0000000000\t1");
+}
+
 TEST_F(Engine, SetCellWritesWhenAsked) {
     make("c", {true, true});
     TDbDynGrid db("t", dialogs);
