@@ -324,11 +324,16 @@ bool header_schreiben(const Header &h, std::uint64_t datenteil, std::string &out
         bool md_da = false, bib_da = false;
         for (const Header::Objekt &o : h.ext_objekte) {
             std::string s = o.inhalt;
+            // All attributes of a kind go into its first object; a second one would repeat them.
             if (o.guid == g_metadaten()) {
+                if (md_da)
+                    continue;
                 md_da = true;
                 if (!metadaten_bauen(h, Ort::metadaten, s, fehler))
                     return false;
             } else if (o.guid == g_bibliothek()) {
+                if (bib_da)
+                    continue;
                 bib_da = true;
                 if (!metadaten_bauen(h, Ort::bibliothek, s, fehler))
                     return false;

@@ -401,7 +401,10 @@ bool TAdvancedVORBIS::savetofile_vorbis(const std::string &filename, bool /*kein
         std::uint64_t inhalt = pos + 4;
         if (laenge > groesse - inhalt)
             return fehler(beschaedigt);
-        if (typ != 1 && typ != 4 && typ != 6) {
+        // A picture the reader could not load (it lies beyond the metadata read at once) is kept as it is,
+        // or saving would drop a picture nobody asked to remove.
+        bool ungelesen = typ == 6 && inhalt + laenge > max_taglaenge;
+        if ((typ != 1 && typ != 4 && typ != 6) || ungelesen) {
             std::string k = blockkopf(typ, laenge);
             if (!rw.anfuegen(k.data(), 4))
                 return fehler(rw.fehler());

@@ -257,6 +257,17 @@ TEST(VorbisLesen, GebauteOggDateien) {
         fremd += seite(99, static_cast<std::uint32_t>(i), std::string(12000, 'f'));
     std::string zerteilt = seite(7, 0, ident) + seite(7, 1, komm.substr(0, 255), true) +
                            seite(99, 0, "fremder Strom") + seite(7, 2, komm.substr(255)) + fuell;
+    // A comment packet of 150 kB that begins in the first page and runs over many (pictures in comments do).
+    std::string gross = seite(7, 0, ident);
+    {
+        std::string paket = "\x03vorbis" + kommentar({"TITLE=Anfang", "BILD=" + std::string(150000, 'b'), "TITLE=Am Ende"}) + "\x01";
+        std::uint32_t seq = 1;
+        for (std::size_t p = 0; p < paket.size(); p += 255 * 40) {
+            std::size_t n = std::min<std::size_t>(255 * 40, paket.size() - p);
+            gross += seite(7, seq++, paket.substr(p, n), n == 255 * 40);
+        }
+        gross += fuell;
+    }
     std::string kaputt = seite(7, 0, ident) + seite(7, 1, komm);
     kaputt[58 + 26] = static_cast<char>(200);  // 200 lacing values: more than the file holds
     const Fall faelle[] = {
@@ -267,6 +278,7 @@ TEST(VorbisLesen, GebauteOggDateien) {
         {"zweites Paket kein Kommentar", seite(7, 0, ident) + seite(7, 1, "\x05vorbis") + fuell, false, ""},
         {"Seitenlaengen zu gross", kaputt + fuell, false, ""},
         {"keine Seite", std::string(1000, 'O'), false, ""},
+        {"Kommentarpaket ueber 102400 Bytes hinaus", gross, true, "Am Ende"},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
@@ -423,6 +435,27 @@ TEST_F(VorbisSchreiben, FehlerLassenDasOriginal) {
     TAdvancedDatahandler dh;
     EXPECT_FALSE(TAdvancedVORBIS(dh).savetofile_vorbis(klein, false, RTagtyp::tt_flac, nullptr));
     EXPECT_EQ(dh.fError, "savtofileid3v2: " + klein + " < 512");
+}
+
+// A picture behind more than 5 MiB of metadata is not read; saving keeps it all the same.
+TEST_F(VorbisSchreiben, UngelesenesBildBleibt) {
+    Basis b;
+    std::string pic = std::string("\xFF\xD8\xFF\xE0") + std::string(1000, 'p');
+    std::string f = dir_.neu("g.flac", flac({b.streaminfo, {2, 0, "KKTS" + std::string(5300000, 'a')},
+                                            {6, 0, bild(4, "image/jpeg", pic, 1004)}, {4, 0, kommentar({"TITLE=x"})}},
+                                           b.audio));
+    TAdvancedDatahandler dh = laden(f, RTagtyp::tt_flac);
+    EXPECT_FALSE(dh.ftagpresent);  // both blocks lie behind what is read
+    dh.fTags.Title = "y";
+    ASSERT_TRUE(TAdvancedVORBIS(dh).savetofile_vorbis(f, false, RTagtyp::tt_flac, nullptr)) << dh.fError;
+    auto neu = bloecke(lesen(f));
+    std::vector<int> typen;
+    for (const Block &bl : neu)
+        typen.push_back(bl.typ);
+    EXPECT_EQ(typen, (std::vector<int>{0, 2, 6, 4, 1}));
+    EXPECT_EQ(neu[2].inhalt, bild(4, "image/jpeg", pic, 1004));
+    std::string err;
+    EXPECT_TRUE(werkzeug("/usr/bin/flac", {"-s", "-t", f}, &err)) << err;
 }
 
 TEST(Bildmasse, KoepfeDerBildformate) {
