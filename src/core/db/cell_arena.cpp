@@ -16,7 +16,13 @@ constexpr std::size_t huge_page = 2u << 20;
 
 // Chunks come straight from the kernel (never from the heap, so they are returned when the arena is cleared),
 // aligned to 2 MiB and offered for huge pages.
-char *CellArena::map_chunk() {
+char *CellArena::map_chunk(std::uint64_t size) {
+    if (size < chunk_size) {
+        void *mem = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mem == MAP_FAILED)
+            throw std::bad_alloc();
+        return static_cast<char *>(mem);
+    }
     const std::size_t span = chunk_size + huge_page;
     void *raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
@@ -32,7 +38,7 @@ char *CellArena::map_chunk() {
     return reinterpret_cast<char *>(aligned);
 }
 
-CellArena::CellArena() : chunks_(new char *[max_chunks]()) {}
+CellArena::CellArena() = default;
 
 CellArena::~CellArena() { clear(); }
 
@@ -41,12 +47,25 @@ std::uint64_t CellArena::store(std::string_view text) {
         return empty_ref;
     if (text.size() > max_cell)
         text = text.substr(0, max_cell);
-    if (pos_ + text.size() > chunk_size) {
+    if (pos_ + text.size() > capacity_) {
         if (used_chunks_ >= max_chunks)
             throw std::bad_alloc();
-        // Aligned to 2 MiB and offered to the kernel for huge pages: loading a large index then faults far fewer
-        // pages in.
-        chunks_[used_chunks_++] = map_chunk();
+        if (!chunks_) {
+            chunks_.reset(new char *[max_chunks]());
+            sizes_.reset(new std::uint64_t[max_chunks]());
+        }
+        // Small tables stay small: chunks start at 64 KiB and double up to 4 MiB.
+        std::uint64_t size = next_capacity_;
+        while (size < text.size())
+            size *= 2;
+        if (size > chunk_size)
+            size = chunk_size;
+        chunks_[used_chunks_] = map_chunk(size);
+        sizes_[used_chunks_] = size;
+        ++used_chunks_;
+        reserved_ += size;
+        capacity_ = size;
+        next_capacity_ = size < chunk_size ? size * 2 : chunk_size;
         pos_ = 0;
     }
     const std::uint64_t off = (static_cast<std::uint64_t>(used_chunks_ - 1) << chunk_bits) + pos_;
@@ -57,11 +76,14 @@ std::uint64_t CellArena::store(std::string_view text) {
 
 void CellArena::clear() {
     for (std::size_t i = 0; i < used_chunks_; ++i) {
-        ::munmap(chunks_[i], chunk_size);
+        ::munmap(chunks_[i], sizes_[i]);
         chunks_[i] = nullptr;
     }
     used_chunks_ = 0;
-    pos_ = chunk_size;
+    pos_ = 0;
+    capacity_ = 0;
+    next_capacity_ = first_chunk;
+    reserved_ = 0;
     garbage_ = 0;
 }
 

@@ -18,7 +18,8 @@ public:
     // The reference of a cell that is not in memory.
     static constexpr std::uint64_t placeholder_ref = length_mask;
     static constexpr std::uint64_t empty_ref = 0;
-    static constexpr std::size_t max_cell = length_mask - 1;
+    // A longer text is cut (a record in a file holds at most 102400 bytes anyway).
+    static constexpr std::size_t max_cell = std::size_t{1} << 22;
 
     CellArena();
     ~CellArena();
@@ -41,18 +42,23 @@ public:
             garbage_ += len;
     }
     void clear();
-    std::uint64_t bytes_reserved() const { return static_cast<std::uint64_t>(used_chunks_) * chunk_size; }
+    std::uint64_t bytes_reserved() const { return reserved_; }
     std::uint64_t garbage() const { return garbage_; }
 
 private:
-    static char *map_chunk();
+    static char *map_chunk(std::uint64_t size);
     static constexpr std::uint64_t chunk_bits = 22; // 4 MiB
     static constexpr std::uint64_t chunk_size = 1ull << chunk_bits;
-    static constexpr std::size_t max_chunks = 1u << 16; // 256 GiB
+    static constexpr std::size_t max_chunks = 1u << 14; // 64 GiB
     std::unique_ptr<char *[]> chunks_;
     std::size_t used_chunks_ = 0;
-    std::uint64_t pos_ = chunk_size; // position in the current chunk
+    std::uint64_t pos_ = 0;          // position in the current chunk
+    std::uint64_t capacity_ = 0;     // size of the current chunk: small first, growing to chunk_size
+    std::uint64_t next_capacity_ = first_chunk;
+    static constexpr std::uint64_t first_chunk = 1u << 16;
     std::uint64_t garbage_ = 0;
+    std::uint64_t reserved_ = 0;
+    std::unique_ptr<std::uint64_t[]> sizes_;
 };
 
 // One column of references with a fixed capacity; reads and writes of one reference are atomic.

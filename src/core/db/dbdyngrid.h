@@ -122,6 +122,7 @@ protected:
     bool row_has_placeholder(std::int64_t r) const;
 
     std::int64_t fmrc_ = 0;
+    std::int64_t physical_rows_ = 0; // rows the arrays hold
     std::int64_t ferc_ = 0;
     TExtCriticalSection fcs_Base_;
     std::string fdbpfad_;

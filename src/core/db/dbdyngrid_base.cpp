@@ -84,7 +84,7 @@ void TDbDynGridBase::setcolcount_i(std::int64_t n) {
     const std::size_t old = fdaten_.size();
     fdaten_.resize(static_cast<std::size_t>(n));
     for (std::size_t c = old; c < fdaten_.size(); ++c)
-        fdaten_[c].resize(static_cast<std::size_t>(fmrc_));
+        fdaten_[c].resize(static_cast<std::size_t>(physical_rows_));
 }
 
 void TDbDynGridBase::setrowcount_i(std::int64_t n) {
@@ -97,12 +97,20 @@ void TDbDynGridBase::setrowcount_i(std::int64_t n) {
         return;
     raise_step(n);
     const std::int64_t cap = n == 0 ? 0 : ((n + fdatamemblockcurrent_ - 1) / fdatamemblockcurrent_) * fdatamemblockcurrent_;
-    if (cap != fmrc_) {
+    fmrc_ = cap;
+    // The arrays hold the capacity, except that small tables grow by doubling inside the first step so that a
+    // table of a few rows does not cost the memory of ten thousand.
+    std::int64_t phys = physical_rows_;
+    if (n > phys)
+        phys = cap > 10000 ? cap : std::min<std::int64_t>(cap, std::max<std::int64_t>({n, phys * 2, 16}));
+    else if (phys > cap)
+        phys = cap;
+    if (phys != physical_rows_) {
         for (auto &col : fdaten_)
-            col.resize(static_cast<std::size_t>(cap));
-        fdbrowsinf_.resize(static_cast<std::size_t>(cap));
+            col.resize(static_cast<std::size_t>(phys));
+        fdbrowsinf_.resize(static_cast<std::size_t>(phys));
         fdbrowsinf_.shrink_to_fit();
-        fmrc_ = cap;
+        physical_rows_ = phys;
     }
     // Rows that come into use start empty.
     for (std::int64_t r = ferc_; r < n; ++r) {
@@ -119,6 +127,7 @@ void TDbDynGridBase::dbclear() {
     arena_.clear();
     fdatamemblockcurrent_ = 10000;
     fmrc_ = 0;
+    physical_rows_ = 0;
     ferc_ = 0;
     fdbmode_ = 0;
     fdbrowsinf_.clear();

@@ -279,7 +279,7 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
             }
             const std::int64_t r = next_row++;
             if (r >= ferc_) {
-                if (r < fmrc_) {
+                if (r < physical_rows_) {
                     // The next row inside the capacity: no resize, nothing for the view until the load ends.
                     for (auto &col : fdaten_)
                         col.set(static_cast<std::size_t>(r), CellArena::empty_ref);
@@ -339,7 +339,10 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
             }
         };
 
-        std::vector<char> buf(read_chunk);
+        // Chunks of 1 MiB + 1; a smaller file needs no more than its own size (and nothing is zeroed first).
+        const std::size_t bufsize = static_cast<std::size_t>(std::min<std::uint64_t>(read_chunk, file->size + 1));
+        std::unique_ptr<char[]> bufmem(new char[bufsize]);
+        const std::string_view buf(bufmem.get(), bufsize);
         std::uint64_t pos = 0;
         std::string carry;          // a part that spans chunks (0x00 dropped for records, at most what is kept)
         std::uint64_t carry_raw = 0; // its length in the file
@@ -356,7 +359,7 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
                     carry.push_back(p[i]);
         };
         for (;;) {
-            const long long n = file->f.read_at(pos, buf.data(), buf.size());
+            const long long n = file->f.read_at(pos, bufmem.get(), buf.size());
             if (n < 0)
                 throw DbError(platform::error_text(errno));
             if (n == 0)
@@ -484,7 +487,9 @@ bool TDbDynGridFileHandler::dbfgetrowfromfile(std::int64_t r, dbrowdata &rowdata
 void TDbDynGridFileHandler::add_free_slot(std::int32_t file, std::int64_t offset, std::int64_t length) {
     ++fdbrowsinfdeletedrowindex_;
     if (static_cast<std::size_t>(fdbrowsinfdeletedrowindex_) >= fdbrowsinfdeleted_.size())
-        fdbrowsinfdeleted_.resize(fdbrowsinfdeleted_.size() + static_cast<std::size_t>(fdatamemblockcurrent_));
+        fdbrowsinfdeleted_.resize(fdbrowsinfdeleted_.size() +
+                                  std::min<std::size_t>(static_cast<std::size_t>(fdatamemblockcurrent_),
+                                                        std::max<std::size_t>(16, fdbrowsinfdeleted_.size())));
     fdbrowsinfdeleted_[static_cast<std::size_t>(fdbrowsinfdeletedrowindex_)] = FreeSlot{file, offset, length};
 }
 

@@ -1,6 +1,7 @@
 #include "db/dbdyngrid_import.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "db/dbdyngrid.h"
@@ -208,17 +209,20 @@ bool TDBdyngridimport::DoConvert(const std::string &datei) {
             line_full = false;
         };
 
-        std::vector<char> buf(read_chunk);
+        const std::size_t bufsize =
+            static_cast<std::size_t>(std::min<std::uint64_t>(read_chunk, in.size().value_or(0) + 1));
+        std::unique_ptr<char[]> bufmem(new char[bufsize]);
+        const std::string_view buf(bufmem.get(), bufsize);
         std::uint64_t pos = 0;
         bool pending = false; // a line has begun
         for (;;) {
-            const long long n = in.read_at(pos, buf.data(), buf.size());
+            const long long n = in.read_at(pos, bufmem.get(), buf.size());
             if (n < 0)
                 throw DbError(platform::error_text(errno));
             if (n == 0)
                 break;
             for (long long i = 0; i < n; ++i) {
-                const char ch = buf[static_cast<std::size_t>(i)];
+                const char ch = bufmem[static_cast<std::size_t>(i)];
                 if (ch == '\r') {
                     finish_line();
                     pending = false;
