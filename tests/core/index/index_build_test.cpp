@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "db/subfields.h"
+#include "index/index_record.h"
+#include "index_test_util.h"
+#include "platform/datetime.h"
+#include "platform/files.h"
+
+namespace kk::indexing {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::IndexUmgebung;
+using ui::MessageKind;
+
+std::string meldung(int entfernt, int aktualisiert, int hinzugefuegt) {
+    return "Index wurde erstellt/aktualisiert\n\rentfernte Dateien: " + std::to_string(entfernt) +
+           "\n\raktualisierte Dateien: " + std::to_string(aktualisiert) +
+           "\n\rhinzugefügte Dateien: " + std::to_string(hinzugefuegt);
+}
+
+void mtime_setzen(const std::string &datei, std::int64_t sekunden) {
+    struct timeval tv[2] = {{static_cast<time_t>(sekunden), 0}, {static_cast<time_t>(sekunden), 0}};
+    ASSERT_EQ(::utimes(datei.c_str(), tv), 0);
+}
+
+std::vector<std::string> namen(const std::vector<db::dbrowdata> &zeilen) {
+    std::vector<std::string> out;
+    for (const auto &z : zeilen)
+        out.push_back(z[0]);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+const db::dbrowdata *zeile_von(const std::vector<db::dbrowdata> &zeilen, const std::string &pfad) {
+    for (const auto &z : zeilen)
+        if (z[1] == pfad)
+            return &z;
+    return nullptr;
+}
+
+struct BuildTest : ::testing::Test {
+    IndexUmgebung u;
+    testing::Scratch medien{"medien"};
+    std::string ordner() const { return medien.str() + "/"; }
+    Rverzliste liste() const { return {{ordner(), true, true, true}}; }
+    std::string letzte_meldung() {
+        auto t = u.dialogs.texts_of(MessageKind::Information);
+        return t.empty() ? std::string() : t.back();
+    }
+};
+
+TEST_F(BuildTest, FullBuildWritesRowsByTheRecordRules) {
+    const std::string remix = medien.copy("remix.mp3", "Band/remix.mp3");
+    medien.copy("unknown_artist.mp3", "Band/unknown_artist.mp3");
+    medien.copy("notag.mp3", "notag.mp3");
+    medien.copy("wav_stereo.wav", "Sub/wav_stereo.wav");
+    const std::string cue = medien.copy("cue/album.cue", "Live/album.cue");
+    medien.copy("cue/keine_audio.cue", "Live/keine_audio.cue");
+    std::ofstream(medien.path() / "notiz.txt") << "kein Medium";
+
+    ASSERT_TRUE(u.bauen("Musik", false, liste()));
+    EXPECT_TRUE(letzte_meldung().starts_with(meldung(0, 0, 6) + "\n\r\n\rDauer: ")) << letzte_meldung();
+    EXPECT_TRUE(letzte_meldung().ends_with("/ Min.)\n\r")) << letzte_meldung();
+    EXPECT_FALSE(u.bestand.index_offen());
+    EXPECT_FALSE(u.fortschritt.sichtbar); // nothing logged: the window closed
+
+    const auto zeilen = u.zeilen("Musik");
+    EXPECT_EQ(namen(zeilen), (std::vector<std::string>{" - Café ohne Sänger [CUE 07:00:10]", "Band - Song (Remix)",
+                                                       "Queen - Daten [CUE 03:12:40]",
+                                                       "Queen - Intro [CUE 00:00:00]", "album [CUE]",
+                                                       "keine_audio [CUE]", "notag", "unknown_artist",
+                                                       "wav_stereo"}));
+    const auto *z = zeile_von(zeilen, remix);
+    ASSERT_TRUE(z);
+    EXPECT_EQ((*z)[2], "");
+    EXPECT_EQ(db::getsubfield((*z)[3], 1), "Album Zwei");
+    EXPECT_EQ(db::split_subfields((*z)[3]).size(), 17u);
+    // Track rows point to the sheet and have no subfields; they come before the sheet's own row.
+    int cue_zeilen = 0;
+    for (const auto &r : zeilen)
+        if (r[1] == cue) {
+            ++cue_zeilen;
+            EXPECT_EQ(r[3], "");
+        }
+    EXPECT_EQ(cue_zeilen, 4);
+
+    // The index file has the content type and column settings of an index.
+    db::TDbDynGrid leser("Leser", u.dialogs);
+    ASSERT_TRUE(leser.db_init(u.bestand.indexverzeichnis(), {"Musik"}, 5));
+    EXPECT_EQ(leser.ContentType(), "#MEDIAINDEX");
+    EXPECT_EQ(leser.colcount(), 4);
+    EXPECT_EQ(leser.indexeinstellungen(), index_spalteneinstellungen());
+}
+
+TEST_F(BuildTest, QuickUpdateOfChangedDeletedRenamedAndUnchangedFiles) {
+    const std::string a = medien.copy("remix.mp3", "a.mp3");
+    const std::string b = medien.copy("notag.mp3", "b.mp3");
+    const std::string c = medien.copy("other_song.mp3", "c.mp3");
+    const std::string d = medien.copy("track0.mp3", "d.mp3");
+    const std::string cue = medien.copy("cue/album.cue", "album.cue");
+    ASSERT_TRUE(u.bauen("Q", false, liste()));
+    // Play statistics kept only in the index.
+    {
+        ASSERT_TRUE(u.db.db_init(u.bestand.indexverzeichnis(), {"Q"}, 9));
+        const std::int64_t r = u.db.indexof(c, 1);
+        ASSERT_GE(r, 0);
+        db::dbrowdata z;
+        ASSERT_TRUE(u.db.db_getrow(r, z));
+        db::setsubfield(z[3], 16, "7");
+        ASSERT_TRUE(u.db.db_updaterow(r, z));
+        u.db.db_done();
+    }
+
+    u.dialogs.clear();
+    ASSERT_TRUE(u.bauen("Q", true, liste()));
+    EXPECT_TRUE(letzte_meldung().starts_with(meldung(0, 0, 0) + "\n\r\n\rDauer: ")) << letzte_meldung();
+    EXPECT_TRUE(letzte_meldung().ends_with(" Min.\n\r\n\r")) << letzte_meldung(); // no rate in a quick update
+
+    // c changes its content (other tag) and its time by two hours; b is deleted; d is renamed; a keeps all.
+    const auto t_c = *platform::file_mtime(c);
+    medien.copy("unknown_artist.mp3", "c.mp3");
+    mtime_setzen(c, t_c + 7200);
+    fs::remove(b);
+    const std::string d_neu = ordner() + "d_neu.mp3";
+    fs::rename(d, d_neu);
+    fs::remove(cue);
+
+    u.dialogs.clear();
+    ASSERT_TRUE(u.bauen("Q", true, liste()));
+    EXPECT_TRUE(letzte_meldung().starts_with(meldung(1 + 1 + 4, 1, 1) + "\n\r\n\r")) << letzte_meldung();
+    const auto zeilen = u.zeilen("Q");
+    EXPECT_EQ(namen(zeilen), (std::vector<std::string>{"Band - Song (Remix)", "Nullnummer", "c"}));
+    const auto *zc = zeile_von(zeilen, c);
+    ASSERT_TRUE(zc);
+    EXPECT_EQ(db::getsubfield((*zc)[3], 16), "7"); // the play count survives the refresh
+    EXPECT_EQ(db::getsubfield((*zc)[3], 1), "");   // the new file has no album
+    EXPECT_EQ(db::getsubfield((*zc)[3], 11), platform::format_datetime(platform::local_from_unix(t_c + 7200)));
+}
+
+TEST_F(BuildTest, OneHourToleranceAndCueSheetsAreNeverRefreshed) {
+    const std::string a = medien.copy("remix.mp3", "a.mp3");
+    const std::string b = medien.copy("notag.mp3", "b.mp3");
+    const std::string cue = medien.copy("cue/album.cue", "album.cue");
+    ASSERT_TRUE(u.bauen("T", false, liste()));
+    const auto t_a = *platform::file_mtime(a);
+    const auto t_b = *platform::file_mtime(b);
+    mtime_setzen(a, t_a + 3600);  // summer time: same file
+    mtime_setzen(b, t_b - 3601);  // more than an hour: refreshed
+    mtime_setzen(cue, t_b + 9999);
+    u.dialogs.clear();
+    ASSERT_TRUE(u.bauen("T", true, liste()));
+    EXPECT_TRUE(letzte_meldung().starts_with(meldung(0, 1, 0))) << letzte_meldung();
+    EXPECT_EQ(u.zeilen("T").size(), 2u + 4u);
+}
+
+TEST_F(BuildTest, QuickUpdateWithoutIndexFileIsAFullBuildAndDuplicatesAreAddedOnce) {
+    medien.copy("notag.mp3", "x/a.mp3");
+    // Overlapping folders list a.mp3 twice.
+    const Rverzliste doppelt{{ordner(), true, true, true}, {ordner() + "x/", true, true, true}};
+    ASSERT_TRUE(u.bauen("D", true, doppelt));
+    EXPECT_TRUE(letzte_meldung().starts_with(meldung(0, 0, 2))) << letzte_meldung();
+    EXPECT_TRUE(letzte_meldung().ends_with("/ Min.)\n\r")); // a full build shows its rate
+    // In a quick update each row recognises one listing: nothing is added again.
+    u.dialogs.clear();
+    ASSERT_TRUE(u.bauen("D", true, doppelt));
+    EXPECT_TRUE(letzte_meldung().starts_with(meldung(0, 0, 0))) << letzte_meldung();
+    // With one row and two listings, the second listing is added.
+    u.dialogs.clear();
+    ASSERT_TRUE(u.bauen("D", false, {{ordner(), true, true, true}}));
+    u.dialogs.clear();
+    ASSERT_TRUE(u.bauen("D", true, doppelt));
+    EXPECT_TRUE(letzte_meldung().starts_with(meldung(0, 0, 1))) << letzte_meldung();
+}
+
+TEST_F(BuildTest, FilesDifferingOnlyInCaseAreTwoFiles) {
+    medien.copy("notag.mp3", "a.mp3");
+    ASSERT_TRUE(u.bauen("C", false, liste()));
+    medien.copy("remix.mp3", "A.mp3");
+    u.dialogs.clear();
+    ASSERT_TRUE(u.bauen("C", true, liste()));
+    EXPECT_TRUE(letzte_meldung().starts_with(meldung(0, 0, 1))) << letzte_meldung();
+    EXPECT_EQ(namen(u.zeilen("C")), (std::vector<std::string>{"Band - Song (Remix)", "a"}));
+}
+
+TEST_F(BuildTest, UnreadableFileIsLoggedAndSkipped) {
+    medien.copy("notag.mp3", "gut.mp3");
+    platform::write_file(ordner() + "kurz.mp3", "ID3"); // too short for the tag readers
+    ASSERT_TRUE(u.bauen("F", false, liste()));
+    EXPECT_TRUE(u.dialogs.texts_of(MessageKind::Information)[0].starts_with(meldung(0, 0, 1)));
+    ASSERT_EQ(u.fortschritt.log_memo.size(), 3u);
+    EXPECT_EQ(u.fortschritt.log_memo[0], ordner() + "kurz.mp3");
+    EXPECT_TRUE(u.fortschritt.log_memo[1].starts_with(">Exception beim Einlesen: Fehler beim Laden des Tag "))
+        << u.fortschritt.log_memo[1];
+    // The window stays open for reading, and the user is told so.
+    EXPECT_TRUE(u.fortschritt.sichtbar);
+    EXPECT_EQ(u.dialogs.texts_of(MessageKind::Information).back(),
+              "Bitte Lesen Sie die aufgetretenen Meldungen und schließen Sie dann das Fenster!");
+    EXPECT_EQ(namen(u.zeilen("F")), (std::vector<std::string>{"gut"}));
+}
+
+// A pump that closes the progress window on its n-th run.
+struct AbbruchPumpe : ui::EventPump {
+    Tstatusframe *f = nullptr;
+    int bis = 0;
+    void process_events() override {
+        if (--bis == 0)
+            f->schliessenClick();
+    }
+};
+
+TEST_F(BuildTest, AbortDuringTheAddPassKeepsTheRowsWritten) {
+    for (int i = 0; i < 6; ++i)
+        medien.copy("notag.mp3", "f" + std::to_string(i) + ".mp3");
+    AbbruchPumpe pumpe;
+    double jetzt = 0;
+    Tstatusframe fortschritt(pumpe, [&] { return jetzt += 1; }); // every pos runs the message loop
+    TIndexerstellung erstellung(u.bestand, fortschritt, pumpe);
+    pumpe.f = &fortschritt;
+    // forcehandle, the check pass's report of the new file's one empty row, then the add pass's reports 1, 2, 3:
+    // closed during the third file's report, which still counts (the window was open when it began).
+    pumpe.bis = 5;
+    verz_einlesen(erstellung.scanner, erstellung.ie_Dateien, ordner(), true, true, true, true);
+    EXPECT_FALSE(erstellung.index_erstellen("Ab", false, ignorewoerter_vorgabe(), {}));
+    EXPECT_EQ(u.dialogs.texts_of(MessageKind::Information),
+              (std::vector<std::string>{"Index erstellen/aktualisieren abgebrochen"}));
+    EXPECT_EQ(fortschritt.caption, "Einlesen abgebrochen");
+    EXPECT_FALSE(u.bestand.index_offen());
+    EXPECT_EQ(dateiliste_anzahl(erstellung.ie_Dateien), 0); // memory freed
+    EXPECT_EQ(u.zeilen("Ab").size(), 3u);
+}
+
+// The medium of some rows is not there: their rows stay.
+TEST_F(BuildTest, QuickUpdateKeepsRowsOfAnAbsentMedium) {
+    // Three "media": a removable one under a mount area, one behind an empty mount folder, and a plain folder.
+    const std::string usb = medien.copy("remix.mp3", "media/user/USB/Album/a.mp3");
+    const std::string nas = medien.copy("notag.mp3", "mnt/nas/Musik/b.mp3");
+    const std::string weg = medien.copy("other_song.mp3", "home/Musik/Album/c.mp3");
+    const std::string bleibt = medien.copy("track0.mp3", "home/Musik/d.mp3");
+    u.erstellung.medienorte = {ordner() + "media/"};
+    const Rverzliste ordnerliste{{ordner() + "media/user/USB/", true, true, true},
+                                 {ordner() + "mnt/", true, true, true},
+                                 {ordner() + "home/", true, true, true}};
+    ASSERT_TRUE(u.bauen("M", false, ordnerliste));
+    ASSERT_EQ(u.zeilen("M").size(), 4u);
+
+    // The stick is unplugged (its mount folder gone), the share unmounted (its folder left empty), and an
+    // album folder deleted from the disk that is there.
+    fs::remove_all(medien.path() / "media/user/USB");
+    fs::remove_all(medien.path() / "mnt/nas/Musik");
+    fs::remove_all(medien.path() / "home/Musik/Album");
+    u.dialogs.clear();
+    ASSERT_TRUE(u.bauen("M", true, ordnerliste));
+    EXPECT_TRUE(letzte_meldung().starts_with(meldung(1, 0, 0) +
+                                             "\n\rbehaltene Einträge (Verzeichnis nicht erreichbar): 2\n\r\n\r"))
+        << letzte_meldung();
+    std::vector<std::string> pfade;
+    for (const auto &z : u.zeilen("M"))
+        pfade.push_back(z[1]);
+    std::sort(pfade.begin(), pfade.end());
+    std::vector<std::string> erwartet{bleibt, nas, usb};
+    std::sort(erwartet.begin(), erwartet.end());
+    EXPECT_EQ(pfade, erwartet);
+    EXPECT_EQ(u.erstellung.zaehler.behalten, 2);
+    (void)weg;
+
+    // Rows of a configured folder that does not exist at all are kept even outside any mount area.
+    u.erstellung.medienorte.clear();
+    u.dialogs.clear();
+    ASSERT_TRUE(u.bauen("M", true, ordnerliste));
+    EXPECT_EQ(u.erstellung.zaehler.behalten, 2);
+    EXPECT_EQ(u.zeilen("M").size(), 3u);
+}
+
+TEST_F(BuildTest, WindowsPathsOfAnIndexMadeElsewhereAreKept) {
+    medien.copy("notag.mp3", "a.mp3");
+    ASSERT_TRUE(u.bauen("W", false, liste()));
+    ASSERT_TRUE(u.db.db_init(u.bestand.indexverzeichnis(), {"W"}, 9));
+    ASSERT_GE(u.db.db_addrow({"alt", "D:\\Musik\\alt.mp3", "", ""}), 0);
+    ASSERT_GE(u.db.db_addrow({"netz", "\\\\NAS\\Musik\\n.mp3", "", ""}), 0);
+    u.db.db_done();
+    u.dialogs.clear();
+    ASSERT_TRUE(u.bauen("W", true, liste()));
+    EXPECT_EQ(u.erstellung.zaehler.behalten, 2);
+    EXPECT_EQ(u.zeilen("W").size(), 3u);
+}
+
+TEST_F(BuildTest, UnreachableRule) {
+    TIndexerstellung &e = u.erstellung;
+    e.medienorte = {ordner() + "media/"};
+    fs::create_directories(medien.path() / "media/user/Stick");
+    fs::create_directories(medien.path() / "leer");
+    fs::create_directories(medien.path() / "voll/x");
+    struct Fall {
+        std::string pfad;
+        bool unerreichbar;
+    };
+    const Fall faelle[] = {
+        {ordner() + "media/user/Weg/Album/a.mp3", true},   // below a mount area
+        {ordner() + "media/Weg/a.mp3", true},              // the mount area itself
+        {ordner() + "leer/Musik/a.mp3", true},             // an empty mount folder
+        {ordner() + "voll/Album/a.mp3", false},            // a folder gone from a disk that is there
+        {ordner() + "voll/a.mp3", false},                  // the folder is there: the file is gone
+        {ordner() + "media/user/Stick/a.mp3", false},      // the medium's folder is there
+        {"C:\\Musik\\a.mp3", true},
+        {"\\\\server\\share\\a.mp3", true},
+    };
+    for (const auto &f : faelle)
+        EXPECT_EQ(e.unerreichbar(f.pfad), f.unerreichbar) << f.pfad;
+}
+
+} // namespace
+} // namespace kk::indexing
