@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "cli_app.h"
+#include "platform/files.h"
+
+using namespace kk::cli;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+std::string fixture(const std::string &name) { return std::string(KK_TEST_DATA) + "/index/" + name; }
+
+struct CliIndexTest : ::testing::Test {
+    CliIndexTest() {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::path(::testing::TempDir()) / ("kk_cli_index_" + std::to_string(::getpid()) + info->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "musik/Album");
+        fs::copy_file(fixture("remix.mp3"), root / "musik/Album/remix.mp3");
+        fs::copy_file(fixture("notag.mp3"), root / "musik/notag.mp3");
+        fs::copy_file(fixture("cue/album.cue"), root / "musik/Album/album.cue");
+    }
+    ~CliIndexTest() override { fs::remove_all(root); }
+    CliRun run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--data", (root / "data").string()});
+        std::ostringstream out, err;
+        const int status = run_cli(args, out, err);
+        return {status, out.str(), err.str()};
+    }
+    std::string musik() const { return (root / "musik").string(); }
+    fs::path root;
+};
+
+TEST_F(CliIndexTest, CreateListUpdateDelete) {
+    CliRun r = run({"index", "list"});
+    EXPECT_EQ(r.status, kOk);
+    EXPECT_EQ(r.out, "");
+
+    r = run({"index", "create", "Meine Musik", musik()});
+    EXPECT_EQ(r.status, kOk) << r.err;
+    EXPECT_TRUE(r.err.starts_with("Information: Index wurde erstellt/aktualisiert | entfernte Dateien: 0 | "
+                                  "aktualisierte Dateien: 0 | hinzugefügte Dateien: 3 |  | Dauer: "))
+        << r.err;
+    // The folder list is stored for the index, absolute and with trailing separator.
+    auto ini = kk::platform::read_file((root / "data/index/Meine Musik.ini").string());
+    ASSERT_TRUE(ini);
+    EXPECT_NE(ini->find("Verz1=" + musik() + "/\r\n"), std::string::npos) << *ini;
+
+    fs::copy_file(fixture("other_song.mp3"), root / "musik/neu.mp3");
+    fs::remove(root / "musik/notag.mp3");
+    r = run({"index", "update", "Meine Musik"});
+    EXPECT_EQ(r.status, kOk) << r.err;
+    EXPECT_TRUE(r.err.starts_with("Information: Index wurde erstellt/aktualisiert | entfernte Dateien: 1 | "
+                                  "aktualisierte Dateien: 0 | hinzugefügte Dateien: 1 |  | Dauer: "))
+        << r.err;
+
+    r = run({"index", "list"});
+    EXPECT_EQ(r.out, "Meine Musik\n");
+
+    // Deleting asks; without --yes the answer is No.
+    r = run({"index", "delete", "Meine Musik"});
+    EXPECT_EQ(r.status, kFailed);
+    EXPECT_TRUE(r.err.starts_with("Frage: Nicht im Index gespeicherte Informationen gehen dabei verloren, | ")) << r.err;
+    EXPECT_TRUE(fs::exists(root / "data/index/Meine Musik.db"));
+    std::ostringstream out, err;
+    EXPECT_EQ(run_cli({"--data", (root / "data").string(), "--yes", "index", "delete", "Meine Musik"}, out, err), kOk);
+    EXPECT_FALSE(fs::exists(root / "data/index/Meine Musik.db"));
+    EXPECT_FALSE(fs::exists(root / "data/index/Meine Musik.ini"));
+    EXPECT_EQ(run({"index", "delete", "Meine Musik"}).status, kFailed);
+}
+
+TEST_F(CliIndexTest, CreateOptionsAndFailures) {
+    CliRun r = run({"index", "create", "A", musik(), "--no-subdirs"});
+    EXPECT_EQ(r.status, kOk) << r.err;
+    EXPECT_NE(r.err.find("hinzugefügte Dateien: 1 |"), std::string::npos) << r.err;
+    r = run({"index", "create", "B", musik(), "--no-cue"});
+    EXPECT_NE(r.err.find("hinzugefügte Dateien: 2 |"), std::string::npos) << r.err;
+    r = run({"index", "create", "C", musik(), "--video-only", "--no-cue"});
+    EXPECT_EQ(r.status, kFailed);
+    EXPECT_EQ(r.err, "Warnung: Es wurden keine Dateien gewählt\n");
+    r = run({"index", "create", "D", (root / "fehlt").string()});
+    EXPECT_EQ(r.status, kFailed);
+    EXPECT_EQ(r.err, "Warnung: Übergebenes Startverzeichnis muss existieren!\nWarnung: Es wurden keine Dateien gewählt\n");
+    r = run({"index", "update", "Unbekannt"});
+    EXPECT_EQ(r.status, kFailed);
+    EXPECT_EQ(r.err, "Warnung: Es wurden keine Verzeichnisliste gewählt!\n");
+    // Wrong usage.
+    EXPECT_EQ(run({"index"}).status, kUsage);
+    EXPECT_EQ(run({"index", "create", "X"}).status, kUsage);
+    EXPECT_EQ(run({"index", "create", "X", musik(), "--audio-only", "--video-only"}).status, kUsage);
+    EXPECT_EQ(run({"index", "create", "X", musik(), "--bogus"}).status, kUsage);
+    EXPECT_EQ(run({"index", "frobnicate"}).status, kUsage);
+}
+
+TEST_F(CliIndexTest, InfoShowsDisplayNameAndSubfields) {
+    CliRun r = run({"info", fixture("remix.mp3")});
+    EXPECT_EQ(r.status, kOk) << r.err;
+    EXPECT_TRUE(r.out.starts_with("Anzeigename: Band - Song (Remix)\n1: Album Zwei\n2: 00:00\n3: Version 2\n"
+                                  "4: Layer 3\n5: Single channel\n6: 22050 Hz\n7: 32 kBit\n8: \n9: \n10: \n11: "))
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with("\n12: 3\n13: \n14: 2001\n15: \n16: \n17: \n")) << r.out;
+
+    r = run({"info", "--json", fixture("tab_value.mp3")});
+    EXPECT_EQ(r.status, kOk);
+    EXPECT_TRUE(r.out.starts_with("{\"anzeigename\": \"Band - Tab\", \"zinf\": [\"Links Rechts\", \"00:00\", ")) << r.out;
+    EXPECT_TRUE(r.out.ends_with(", \"\", \"\", \"\", \"\"]}\n")) << r.out;
+
+    r = run({"info", "--json", fixture("cue/album.cue")});
+    EXPECT_EQ(r.out, "{\"anzeigename\": \"album [CUE]\", \"zinf\": [\"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", "
+                     "\"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\"]}\n");
+
+    r = run({"info", (root / "fehlt.mp3").string()});
+    EXPECT_EQ(r.status, kFailed);
+    EXPECT_EQ(r.err, "Fehler: " + (root / "fehlt.mp3").string() + " Datei wurde nicht gefunden\n");
+    EXPECT_EQ(run({"info"}).status, kUsage);
+}
+
+TEST_F(CliIndexTest, TagsShowsTheAdvancedTagAndId3v1) {
+    CliRun r = run({"tags", fixture("remix.mp3")});
+    EXPECT_EQ(r.status, kOk) << r.err;
+    EXPECT_NE(r.out.find("Tag: tt_id3v2 Version 3"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nTitle: Song (Remix)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nID3v1: vorhanden\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nID3v1 Title: Song\n"), std::string::npos) << r.out;
+
+    r = run({"tags", "--json", fixture("notag.mp3")});
+    EXPECT_EQ(r.status, kOk);
+    EXPECT_TRUE(r.out.starts_with("{\"tag\": {\"typ\": ")) << r.out;
+    EXPECT_NE(r.out.find("\"vorhanden\": false"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.ends_with("\"id3v1\": {\"vorhanden\": false, \"felder\": {\"Track\": \"\", \"Title\": \"\", "
+                                "\"Artist\": \"\", \"Album\": \"\", \"Year\": \"\", \"Genre\": \"\", \"Comment\": "
+                                "\"\"}}}\n"))
+        << r.out;
+}
+
+} // namespace
