@@ -399,8 +399,10 @@ bool tag_laden(TAdvancedDatahandler &dh, const std::string &filename, std::uint6
     }
     // The tag in one read, never more than the file holds.
     std::uint64_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(dh.ftagsize - 10), groesse - 10);
-    dh.bufRW.resize(static_cast<std::size_t>(n));
-    long long r = lesen(10, dh.bufRW.data(), dh.bufRW.size());
+    // The buffer only grows, so reading many files allocates and clears it once.
+    if (dh.bufRW.size() < n)
+        dh.bufRW.resize(static_cast<std::size_t>(n));
+    long long r = lesen(10, dh.bufRW.data(), static_cast<std::size_t>(n));
     if (r < 0) {
         dh.fError = filename + ": " + pf::error_text(EIO) + " (loadfromfileid3v2)";
         return false;
