@@ -326,3 +326,43 @@ TEST_F(Engine, FilesWithDifferentColumnCounts) {
     EXPECT_EQ(db.db_getmode(), 1);
     EXPECT_EQ(db.colcount(), 1);
 }
+
+TEST_F(Engine, ExportHandsOverEveryRecord) {
+    std::string file = dbformat::build_header(2, {true, false}, "", {});
+    file.replace(17, 10, dbformat::ten_digits(3));
+    file += rec(1, '0', {"a", "b"}) + rec(0, '1', {"weg", "weg"}) + rec(2, '0', {"c", "d"});
+    write_bytes(path("e.db"), file);
+    std::vector<std::string> seen;
+    TDbDynGrid db("t", dialogs);
+    ASSERT_TRUE(db.db_initexport(folder(), {"e"}, [&](std::int64_t f, std::int64_t dc, const dbrowdata &v, std::int64_t n) {
+        seen.push_back(std::to_string(f) + "/" + std::to_string(dc) + "/" + v[0] + "," + v[1] + "/" + std::to_string(n));
+    }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"0/3/a,b/1", "0/3/,/2", "0/3/c,d/3"}));
+    // The export opens in memory mode 0: nothing is kept, every read goes to the file.
+    EXPECT_TRUE(db.cell_is_placeholder(0, 1));
+    EXPECT_EQ(db.getcell(1, 1), "d");
+}
+
+TEST_F(Engine, BatchedWritesReachTheFileAtOnce) {
+    make("b", {true});
+    TDbDynGrid db("t", dialogs);
+    ASSERT_TRUE(db.db_init(folder(), {"b"}, 9));
+    db.set_sync_policy(SyncPolicy::Batched);
+    for (int i = 0; i < 50; ++i)
+        db.db_addrow({"zeile " + std::to_string(i)});
+    db.db_updaterow(3, {"neu"});
+    db.db_delrow(4);
+    // Written (not yet flushed): another reader sees every change.
+    TDbDynGrid reader("r", dialogs);
+    ASSERT_TRUE(reader.db_init(folder(), {"b"}, 9));
+    // Rows follow the file: the updated row's new record was appended at the end.
+    EXPECT_EQ(reader.rowcount(), 49);
+    EXPECT_EQ(reader.getcell(0, 48), "neu");
+    EXPECT_EQ(reader.indexof("zeile 3", 0), -1);
+    EXPECT_EQ(reader.indexof("zeile 4", 0), -1);
+    EXPECT_EQ(reader.indexof("zeile 49", 0), 47);
+    EXPECT_TRUE(db.db_flush());
+    db.set_sync_policy(SyncPolicy::EachChange);
+    for (const auto &t : dialogs.texts())
+        EXPECT_EQ(t.substr(0, 8), "Achtung:") << t;
+}
