@@ -1,0 +1,378 @@
+#include "search/suche.h"
+
+#include <cstring>
+#include <optional>
+
+#include "db/subfields.h"
+#include "index/index_list.h"
+#include "media/file_types.h"
+#include "platform/text.h"
+#include "search/text_util.h"
+#include "search/vgl.h"
+#include "tags/simple_tag.h"
+#include "ui/dialogs.h"
+
+namespace kk::search {
+namespace {
+
+namespace pf = kk::platform;
+using detail::falten_anhaengen;
+
+constexpr const char *fragezeichen_umgekehrt = "\xC2\xBF"; // "¿"
+
+char buchstabe(const std::string &s, char vorgabe) { return s.empty() ? vorgabe : s[0]; }
+
+bool enthaelt(std::string_view heuhaufen, std::string_view nadel) {
+    if (nadel.empty())
+        return true;
+    return ::memmem(heuhaufen.data(), heuhaufen.size(), nadel.data(), nadel.size()) != nullptr;
+}
+
+// Piece `index` (from 1) of a subfield text, trimmed, as getsubfield gives it but without a copy.
+std::string_view subfeld(std::string_view feld, int index) {
+    std::size_t start = 0;
+    for (int i = 1; i < index; ++i) {
+        const std::size_t p = feld.find('\t', start);
+        if (p == std::string_view::npos)
+            return {};
+        start = p + 1;
+    }
+    if (start >= feld.size())
+        return {};
+    std::size_t ende = feld.find('\t', start);
+    if (ende == std::string_view::npos)
+        ende = feld.size();
+    return pf::trim(feld.substr(start, ende - start));
+}
+
+// A cell of the open index without a copy; a cell that is not in memory is read from the file into `puffer`.
+std::string_view zelle(db::TDbDynGrid &db, std::int64_t c, std::int64_t r, std::string &puffer) {
+    if (db.cell_is_placeholder(c, r)) {
+        puffer = db.getcell(c, r);
+        return puffer;
+    }
+    return db.cell_view(c, r);
+}
+
+enum class Kriterium { Keins, WertungGenau, WertungMind, Gruppe, Jahr };
+
+bool gruppe_passt(std::string_view h, std::string_view wert) {
+    h = pf::trim(h);
+    if (h.empty())
+        return false;
+    wert = pf::trim(wert);
+    if (h.find('/') == std::string_view::npos)
+        return h == wert;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t p = h.find('/', start);
+        const std::string_view teil = h.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start);
+        if (pf::trim(teil) == wert)
+            return true;
+        if (p == std::string_view::npos)
+            return false;
+        start = p + 1;
+    }
+}
+
+bool jahr_passt(std::string_view h, std::string_view wert) {
+    const std::u16string a = pf::utf8_to_utf16(h), m = pf::utf8_to_utf16(wert);
+    if (a.size() != m.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (m[i] != u'*' && m[i] != u'x' && m[i] != u'X' && m[i] != a[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+Sucheinstellungen sucheinstellungen(const app::Konfig &k) {
+    return {buchstabe(k.Suchquelle, 't'), buchstabe(k.Suchverfahren, 'g'), buchstabe(k.Suchenach, 'a'),
+            buchstabe(k.Suchalbum, 't')};
+}
+
+void suchbegriff_merken(std::vector<std::string> &historie, const std::string &text) {
+    const std::string gesucht = media::grossbuchstaben(pf::trim(text));
+    for (auto it = historie.begin(); it != historie.end(); ++it)
+        if (media::grossbuchstaben(pf::trim(*it)) == gesucht) {
+            historie.erase(it);
+            break;
+        }
+    historie.insert(historie.begin(), text);
+    while (historie.size() > suchhistorie_max)
+        historie.pop_back();
+}
+
+std::vector<std::string> erweiterte_kriterien(const std::vector<std::string> &gruppenliste) {
+    std::vector<std::string> l;
+    for (int i = 1; i <= 4; ++i)
+        l.push_back("Wertung mind.: " + std::to_string(i));
+    for (int i = 1; i <= 5; ++i)
+        l.push_back("Wertung genau: " + std::to_string(i));
+    l.push_back("Jahr: <Eingabe>");
+    for (const auto &g : gruppenliste)
+        l.push_back("Gruppe:" + g);
+    l.push_back("Genre: <Eingabe>");
+    for (const auto &g : tags::genre_tabelle())
+        l.push_back("Genre: " + g);
+    return l;
+}
+
+std::vector<std::string> suchbegriffbox_eintraege(char quelle, const std::vector<std::string> &historie,
+                                                  const std::vector<std::string> &gruppenliste) {
+    if (quelle == 'w')
+        return erweiterte_kriterien(gruppenliste);
+    std::vector<std::string> l;
+    for (const auto &h : historie)
+        if (!h.empty())
+            l.push_back(h);
+    return l;
+}
+
+std::string medienliste(char medien) {
+    switch (medien) {
+    case 'v': return media::videotypen();
+    case 'l': return media::audiotypen() + media::videotypen() + media::typen_cue();
+    default: return media::audiotypen() + media::typen_cue();
+    }
+}
+
+TSuche::TSuche(TErgebnisliste &liste) : liste_(liste) {}
+
+bool TSuche::treffer_hinzufuegen(std::int64_t zeile) {
+    db::TdynGrid &g = liste_.grid();
+    db::TDbDynGrid &db = liste_.db();
+    if (g.rowcount() > limit) {
+        g.setrowcount(g.rowcount() - 1);
+        liste_.dialogs().information("Die Suche ergab über " + std::to_string(limit) +
+                                     " Treffer, bitte schränken Sie die Suchbedingung ein!");
+        return false;
+    }
+    std::string puffer;
+    if (!media::dateityp_in_liste(zelle(db, 1, zeile, puffer), medienliste_))
+        return true;
+    const std::int64_t letzte = g.rowcount() - 1;
+    std::string spalte0(unmarkiert_feld);
+    spalte0 += zelle(db, 0, zeile, puffer);
+    g.setcell(0, letzte, spalte0);
+    g.setcell(2, letzte, std::to_string(zeile));
+    g.setrowcount(letzte + 2);
+    return true;
+}
+
+bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vector<std::string> *historie) {
+    db::TDbDynGrid &db = liste_.db();
+    ui::Dialogs &dialogs = liste_.dialogs();
+    medienliste_ = medienliste(e.medien);
+    if (e.quelle != 'w' && historie)
+        suchbegriff_merken(*historie, text);
+
+    const std::string nadel = media::grossbuchstaben(text);
+    std::vector<std::string> woerter;
+    media::woerter_zerlegen(text, woerter);
+    std::size_t wortzahl = 0;
+    while (wortzahl < woerter.size() && !woerter[wortzahl].empty())
+        ++wortzahl;
+    std::vector<bool> ueberschreiben(wortzahl);
+    // Found words are overwritten with "¿" per character; a byte no word can hold does the same job as long as no
+    // word holds "¿" itself (and every word is well-formed), so the fast path keeps the text's length.
+    bool schnell_und = true;
+    for (std::size_t i = 0; i < wortzahl; ++i) {
+        ueberschreiben[i] = pf::utf16_length(woerter[i]) >= 2;
+        if (!pf::is_valid_utf8(woerter[i]) || woerter[i].find(fragezeichen_umgekehrt) != std::string::npos)
+            schnell_und = false;
+    }
+    std::string nadel_aehnlich;
+    for (std::size_t i = 0; i < nadel.size();) {
+        const auto c = static_cast<unsigned char>(nadel[i]);
+        if (c < 0x80) {
+            if (vgl_gezaehlt(c))
+                nadel_aehnlich.push_back(static_cast<char>(c));
+            ++i;
+        } else if (c == 0xC3 && i + 1 < nadel.size() &&
+                   vgl_gezaehlt(static_cast<unsigned char>(static_cast<unsigned char>(nadel[i + 1]) + 0x40)) &&
+                   static_cast<unsigned char>(nadel[i + 1]) >= 0x80 && static_cast<unsigned char>(nadel[i + 1]) <= 0xBF) {
+            nadel_aehnlich.append(nadel, i, 2);
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    const Aehnlichkeitsnadel aehnlich(nadel_aehnlich);
+
+    // Extended criteria.
+    Kriterium kriterium = Kriterium::Keins;
+    std::string wert;
+    bool eingabe_offen = false;
+    const char *eingabe_frage = nullptr;
+    int kriterium_subfeld = 0;
+    if (e.quelle == 'w') {
+        const std::string gross = media::grossbuchstaben(text);
+        const std::size_t dp = gross.find(':');
+        const std::string krit = pf::trim_copy(dp == std::string::npos ? gross : gross.substr(0, dp + 1));
+        wert = dp == std::string::npos ? std::string() : pf::trim_copy(gross.substr(dp + 1));
+        struct Label {
+            const char *text;
+            Kriterium k;
+            int subfeld;
+            const char *frage;
+        };
+        const Label labels[] = {{"Wertung genau:", Kriterium::WertungGenau, 9, nullptr},
+                                {"Wertung mind.:", Kriterium::WertungMind, 9, nullptr},
+                                {"Gruppe:", Kriterium::Gruppe, 10, nullptr},
+                                {"Genre:", Kriterium::Gruppe, 8, "Bitte geben Sie das gesuchte Genre ein:"},
+                                {"Jahr:", Kriterium::Jahr, 14, "Bitte 4-stelliges Jahr eingeben: (198* möglich)"}};
+        for (const auto &l : labels)
+            if (krit.find(media::grossbuchstaben(l.text)) != std::string::npos) {
+                kriterium = l.k;
+                kriterium_subfeld = l.subfeld;
+                eingabe_frage = l.frage;
+            }
+        eingabe_offen = eingabe_frage && wert == media::grossbuchstaben("<Eingabe>");
+    }
+
+    const std::int64_t n = db.rowcount();
+    const bool alles = nadel == "*";
+    std::string h, p0, p1, p3, album;
+    h.reserve(1024);
+    for (std::int64_t r = 0; r < n; ++r) {
+        if (fortschritt && (r & 0x3FFF) == 0)
+            fortschritt();
+        if (e.quelle == 'w') {
+            if (kriterium == Kriterium::Keins)
+                continue;
+            if (eingabe_offen) {
+                auto antwort = dialogs.input("Suche", eingabe_frage, "");
+                if (!antwort) {
+                    liste_.leeren();
+                    return false;
+                }
+                wert = pf::trim_copy(media::grossbuchstaben(*antwort));
+                eingabe_offen = false;
+            }
+            h.clear();
+            falten_anhaengen(h, subfeld(zelle(db, 3, r, p3), kriterium_subfeld));
+            bool treffer = false;
+            switch (kriterium) {
+            case Kriterium::WertungGenau:
+                treffer = detail::ganzzahl_oder_0(h) == detail::ganzzahl_oder_0(wert);
+                break;
+            case Kriterium::WertungMind:
+                treffer = detail::ganzzahl_oder_0(h) >= detail::ganzzahl_oder_0(wert);
+                break;
+            case Kriterium::Gruppe: treffer = gruppe_passt(h, wert); break;
+            case Kriterium::Jahr: treffer = jahr_passt(h, wert); break;
+            case Kriterium::Keins: break;
+            }
+            if (treffer && !treffer_hinzufuegen(r))
+                return true;
+            continue;
+        }
+
+        // The album text of the row, when the source needs it.
+        auto albumtext = [&]() -> std::string_view {
+            const std::string_view sf1 = subfeld(zelle(db, 3, r, p3), 1);
+            if (e.album == 't')
+                return sf1;
+            const std::string verz = media::albumname(zelle(db, 1, r, p1));
+            if (e.album == 'v') {
+                album = verz;
+            } else {
+                album = "\"";
+                album += sf1;
+                album += "\" \"";
+                album += verz;
+                album += "\"";
+            }
+            return album;
+        };
+        h.clear();
+        h += " \"";
+        switch (e.quelle) {
+        case 'a': falten_anhaengen(h, albumtext()); break;
+        case 'g': falten_anhaengen(h, subfeld(zelle(db, 3, r, p3), 8)); break;
+        case 'l': {
+            h += '"';
+            falten_anhaengen(h, zelle(db, 0, r, p0));
+            h += "\" \"";
+            falten_anhaengen(h, albumtext());
+            h += "\" \"";
+            falten_anhaengen(h, subfeld(zelle(db, 3, r, p3), 8));
+            h += '"';
+            break;
+        }
+        default: falten_anhaengen(h, zelle(db, 0, r, p0)); break;
+        }
+        h += "\" ";
+
+        bool treffer = alles;
+        if (!treffer) {
+            switch (e.verfahren) {
+            case 'u': {
+                treffer = true;
+                for (std::size_t w = 0; w < wortzahl && treffer; ++w) {
+                    const std::string &wort = woerter[w];
+                    if (schnell_und) {
+                        void *p = ::memmem(h.data(), h.size(), wort.data(), wort.size());
+                        if (!p) {
+                            treffer = false;
+                        } else if (ueberschreiben[w]) {
+                            std::memset(p, 0xFF, wort.size());
+                        }
+                    } else {
+                        const std::size_t p = h.find(wort);
+                        if (p == std::string::npos) {
+                            treffer = false;
+                        } else if (ueberschreiben[w]) {
+                            std::string ersatz;
+                            for (std::size_t k = pf::utf16_length(wort); k > 0; --k)
+                                ersatz += fragezeichen_umgekehrt;
+                            h.replace(p, wort.size(), ersatz);
+                        }
+                    }
+                }
+                break;
+            }
+            case 'o':
+                for (std::size_t w = 0; w < wortzahl && !treffer; ++w)
+                    treffer = enthaelt(h, woerter[w]);
+                break;
+            case 'n': treffer = aehnlich.passt(h); break;
+            default: treffer = enthaelt(h, nadel); break;
+            }
+        }
+        if (treffer && !treffer_hinzufuegen(r))
+            return true;
+    }
+    db::TdynGrid &g = liste_.grid();
+    if (g.rowcount() > 1)
+        g.setrowcount(g.rowcount() - 1);
+    return true;
+}
+
+std::string suche_starten(TSuche &suche, indexing::Indexbestand &bestand, app::Konfig &konfig,
+                          const std::string &text, const std::function<void()> &index_erstellen) {
+    TErgebnisliste &liste = suche.liste();
+    const indexing::Indexwahl &wahl = bestand.cbindexwahl;
+    if (!wahl.items.empty() && !wahl.text.starts_with("#")) {
+        liste.leeren();
+        if (!bestand.index_offen() && !bestand.index_laden(konfig.SUCHEINALLENLISTEN)) {
+            liste.leeren();
+            if (bestand.ergebnisgitter_leeren)
+                bestand.ergebnisgitter_leeren();
+            bestand.index_schliessen();
+            return liste.count_label();
+        }
+        if (!text.empty())
+            suche.suche(text, sucheinstellungen(konfig), &konfig.FSuchbegriffListe);
+    } else if (!text.empty()) {
+        if (bestand.dialogs().question("Es ist zur Zeit kein Index geladen,\n\r"
+                                       "möchten Sie jetzt Ihre Datenträger nach Mediendateien durchsuchen lassen?") &&
+            index_erstellen)
+            index_erstellen();
+    }
+    return liste.count_label();
+}
+
+} // namespace kk::search

@@ -1,0 +1,75 @@
+// The search: a full scan of the open index (or of all indexes) in row order that copies matching rows into the
+// result list. Sources: "t" display name, "a" album text, "g" genre, "l" all three, "w" extended criteria. Methods:
+// "g" the whole text as one substring, "u" every word, "o" any word, "n" similarity. Media filter: "a" audio and
+// CUE, "v" video, "l" all three lists.
+//
+// The haystack is the upper-cased field wrapped as blank, double quote, text, double quote, blank, so a search text
+// that begins or ends with a double quote matches only at a field's start or end.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "search/ergebnisliste.h"
+
+namespace kk::indexing {
+class Indexbestand;
+}
+
+namespace kk::search {
+
+inline constexpr std::int64_t trefferlimit = 500000;
+inline constexpr std::size_t suchhistorie_max = 50;
+
+struct Sucheinstellungen {
+    char quelle = 't';    // "Suchquelle"
+    char verfahren = 'g'; // "Suchverfahren"
+    char medien = 'a';    // "Suchenach"
+    char album = 't';     // "Suchalbum": what the album text of a row is
+};
+// The four letters of the settings (the first character of each; defaults where a setting is empty).
+Sucheinstellungen sucheinstellungen(const app::Konfig &k);
+
+// Puts a search text on top of the history: an entry equal to its trimmed form (without regard to case) goes,
+// the text itself goes in front, the list keeps at most 50 entries.
+void suchbegriff_merken(std::vector<std::string> &historie, const std::string &text);
+// The entries of the search box's list: for "w" the extended criteria, otherwise the non-empty history entries.
+std::vector<std::string> suchbegriffbox_eintraege(char quelle, const std::vector<std::string> &historie,
+                                                  const std::vector<std::string> &gruppenliste);
+// The extended criteria, in list order.
+std::vector<std::string> erweiterte_kriterien(const std::vector<std::string> &gruppenliste);
+
+// The media list a filter letter asks for.
+std::string medienliste(char medien);
+
+class TSuche {
+public:
+    explicit TSuche(TErgebnisliste &liste);
+    TErgebnisliste &liste() { return liste_; }
+
+    // Scans every row of the open database and appends the hits. `historie` (may be null) takes the text for the
+    // sources other than "w". Returns false when a prompt was cancelled (the list is then empty).
+    bool suche(const std::string &text, const Sucheinstellungen &e, std::vector<std::string> *historie = nullptr);
+    // Applies the hit limit and the media filter and appends one hit; false ends the search.
+    bool treffer_hinzufuegen(std::int64_t zeile);
+
+    // Advanced now and then while the scan runs (the busy indicator).
+    std::function<void()> fortschritt;
+    // The hit limit (tests lower it).
+    std::int64_t limit = trefferlimit;
+
+private:
+    TErgebnisliste &liste_;
+    std::string medienliste_;
+};
+
+// What Enter in the search box runs after the thread was stopped: opens the chosen index (or all) when none is
+// open, searches when the text is not empty, and asks to create an index when there is none. `index_erstellen`
+// opens the creation window (may be empty). Returns the hit counter label.
+std::string suche_starten(TSuche &suche, indexing::Indexbestand &bestand, app::Konfig &konfig,
+                          const std::string &text, const std::function<void()> &index_erstellen = {});
+
+} // namespace kk::search
