@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
+#include <optional>
 #include <unordered_map>
+
+#include <sys/stat.h>
 
 #include "app/debug_log.h"
 #include "index/cue.h"
@@ -78,6 +81,16 @@ std::string dauer_text(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%8.2f", v);
     return buf;
+}
+
+// Whether the path is a regular file (links followed) and its modification time, in one query: the quick update
+// asks this once per row.
+bool datei_mit_zeit(const std::string &pfad, std::optional<std::int64_t> &mtime) {
+    struct stat st {};
+    if (::stat(pfad.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    mtime = static_cast<std::int64_t>(st.st_mtime);
+    return true;
 }
 
 bool ordner_leer(const std::string &ordner) {
@@ -211,9 +224,10 @@ void TIndexerstellung::pruefdurchlauf(const Aufbaukontext &kontext) {
             if (f >= 0)
                 ie_Dateien.setcell(0, f, "");
         }
-        if (pf::file_exists(pfad)) {
+        std::optional<std::int64_t> t;
+        if (datei_mit_zeit(pfad, t)) {
             std::string jetzt = "-1", plus = "-2", minus = "-3";
-            if (auto t = pf::file_mtime(pfad)) {
+            if (t) {
                 jetzt = pf::format_datetime(pf::local_from_unix(*t));
                 plus = pf::format_datetime(pf::local_from_unix(*t + 3600));
                 minus = pf::format_datetime(pf::local_from_unix(*t - 3600));

@@ -1,8 +1,10 @@
 #include "index/scanner.h"
 
 #include <chrono>
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include "app/debug_log.h"
 #include "media/file_types.h"
@@ -16,7 +18,6 @@ namespace kk::indexing {
 namespace {
 
 namespace pf = kk::platform;
-namespace fs = std::filesystem;
 
 constexpr std::array<const char *, ausgeschlossene_ordner_anzahl> ausgeschlossen_vorgabe = {
     "%ALLUSERSPROFILE%", "%APPDATA%", "%PROGRAMDATA%", "%PROGRAMFILES%", "%PROGRAMFILES(x86)%",
@@ -126,14 +127,54 @@ void Tsubdirectory::Leseverzeichnis(const std::string &verz_in, const std::strin
     }
 }
 
+namespace {
+
+// An open folder listing; closed on every way out.
+struct Ordnerliste {
+    explicit Ordnerliste(const std::string &ordner) : d(::opendir(ordner.c_str())) {}
+    ~Ordnerliste() {
+        if (d)
+            ::closedir(d);
+    }
+    Ordnerliste(const Ordnerliste &) = delete;
+    Ordnerliste &operator=(const Ordnerliste &) = delete;
+    DIR *d;
+};
+
+enum class Art { Datei, Ordner, Sonstiges };
+
+// The kind of an entry itself: links are never followed; sockets, FIFOs and devices are "other".
+Art art_von(const struct dirent *e, const std::string &pfad) {
+    switch (e->d_type) {
+    case DT_REG:
+        return Art::Datei;
+    case DT_DIR:
+        return Art::Ordner;
+    case DT_UNKNOWN: {
+        struct stat st {};
+        if (::lstat(pfad.c_str(), &st) != 0)
+            return Art::Sonstiges;
+        if (S_ISREG(st.st_mode))
+            return Art::Datei;
+        if (S_ISDIR(st.st_mode))
+            return Art::Ordner;
+        return Art::Sonstiges;
+    }
+    default:
+        return Art::Sonstiges;
+    }
+}
+
+std::string fehlertext(int err) { return pf::error_text(err) + " (" + std::to_string(err) + ")"; }
+
+} // namespace
+
 void Tsubdirectory::ordner_lesen(const std::string &ordner_in, const std::string &filter, bool unterverz,
                                  bool debugaktiv) {
     const std::string ordner = pf::include_trailing_separator(ordner_in);
-    std::error_code ec;
-    fs::directory_iterator it(ordner, fs::directory_options::none, ec);
-    if (ec) {
-        Log.push_back(ersetzt("Hinweis \"%s\" wird nicht erfasst.", ordner) + ec.message() + " (" +
-                      std::to_string(ec.value()) + ")");
+    Ordnerliste liste(ordner);
+    if (!liste.d) {
+        Log.push_back(ersetzt("Hinweis \"%s\" wird nicht erfasst.", ordner) + fehlertext(errno));
         return;
     }
     statuslabel = "Dateien und Unterverzeichnisse werden ermittelt...";
@@ -141,32 +182,35 @@ void Tsubdirectory::ordner_lesen(const std::string &ordner_in, const std::string
     std::string name;
     auto takt = std::chrono::steady_clock::now();
     try {
-        for (; it != fs::directory_iterator(); it.increment(ec)) {
-            if (!sichtbar)
+        while (sichtbar) {
+            errno = 0;
+            const struct dirent *e = ::readdir(liste.d);
+            if (!e) {
+                const int err = errno;
+                if (err != 0 && err != ENOENT)
+                    Log.push_back("Fehler beim Lesen nach \"" + name + "\" in \"" + ordner + "\": " + fehlertext(err));
                 break;
-            const fs::directory_entry &e = *it;
-            name = e.path().filename().string();
-            // The type of the entry itself: links are never followed.
-            std::error_code tec;
-            const fs::file_type typ = e.symlink_status(tec).type();
-            if (!tec) {
-                if (typ == fs::file_type::regular) {
-                    if (filter.empty() || media::dateityp_in_liste(name, filter))
-                        sd_dateien.push_back(ordner + name);
-                } else if (typ == fs::file_type::directory && unterverz) {
-                    bool ausgeschlossen = false;
-                    for (const auto &a : ausgeschlossen_)
-                        if (pf::iequals_ascii(name, a)) {
-                            ausgeschlossen = true;
-                            break;
-                        }
-                    if (!ausgeschlossen)
-                        sd_verzeichnisse.push_back(ordner + name);
-                    else if (debugaktiv)
-                        Log.push_back(ersetzt("Hinweis: \"%s\" in \"%s\" wird nicht erfasst (ausgeschlossen wegen "
-                                              "Namen)",
-                                              name, ordner));
-                }
+            }
+            name = e->d_name;
+            if (name == "." || name == "..")
+                continue;
+            const std::string pfad = ordner + name;
+            const Art art = art_von(e, pfad);
+            if (art == Art::Datei) {
+                if (filter.empty() || media::dateityp_in_liste(name, filter))
+                    sd_dateien.push_back(pfad);
+            } else if (art == Art::Ordner && unterverz) {
+                bool ausgeschlossen = false;
+                for (const auto &a : ausgeschlossen_)
+                    if (pf::iequals_ascii(name, a)) {
+                        ausgeschlossen = true;
+                        break;
+                    }
+                if (!ausgeschlossen)
+                    sd_verzeichnisse.push_back(pfad);
+                else if (debugaktiv)
+                    Log.push_back(ersetzt("Hinweis: \"%s\" in \"%s\" wird nicht erfasst (ausgeschlossen wegen Namen)",
+                                          name, ordner));
             }
             const auto jetzt = std::chrono::steady_clock::now();
             if (std::chrono::duration<double>(jetzt - takt).count() >= spinner_takt) {
@@ -175,9 +219,6 @@ void Tsubdirectory::ordner_lesen(const std::string &ordner_in, const std::string
                 pumpen();
             }
         }
-        if (ec && ec != std::errc::no_such_file_or_directory)
-            Log.push_back("Fehler beim Lesen von \"" + name + "\" in \"" + ordner + "\": " + ec.message() + " (" +
-                          std::to_string(ec.value()) + ")");
         status = 99;
     } catch (const std::exception &ex) {
         std::string t = "Fehler beim Einlesen (Status %d ) von \"%s\" bei \"%s\"";
