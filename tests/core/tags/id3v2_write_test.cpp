@@ -14,37 +14,6 @@ namespace {
 using namespace test;
 using namespace std::string_literals;
 
-// File operations that fail on demand: writes beyond a byte budget (a full disk), the rename, the creation.
-class FehlerOps : public DateiOps {
-public:
-    long long budget = -1;
-    bool rename_verweigern = false;
-    bool anlegen_verweigern = false;
-    bool write_at(int fd, const void *buf, std::size_t n, std::uint64_t off) override {
-        if (budget >= 0 && static_cast<long long>(n) > budget) {
-            errno = ENOSPC;
-            return false;
-        }
-        if (budget >= 0)
-            budget -= static_cast<long long>(n);
-        return DateiOps::write_at(fd, buf, n, off);
-    }
-    bool rename(const std::string &from, const std::string &to) override {
-        if (rename_verweigern) {
-            errno = EACCES;
-            return false;
-        }
-        return DateiOps::rename(from, to);
-    }
-    int create_new(const std::string &path, mode_t mode) override {
-        if (anlegen_verweigern) {
-            errno = EACCES;
-            return -1;
-        }
-        return DateiOps::create_new(path, mode);
-    }
-};
-
 class Id3v2Write : public ::testing::Test {
 protected:
     std::string neu(const std::string &tagbytes = {}) { return dir_.neu("lied.mp3", tagbytes + audio()); }

@@ -1,18 +1,27 @@
-// Helpers of the tag tests: a scoped temporary folder, fixtures, and tags built from byte literals.
+// Helpers of the tag tests: a scoped temporary folder, fixtures, failing file operations, and tags built from
+// byte literals. The format tests build on these (formats_test_util.h).
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <unistd.h>
 
+#include "tags/datei_ops.h"
+
 namespace kk::tags::test {
 
-inline std::string fixture(const std::string &name) { return std::string(KK_TEST_DATA) + "/tags/" + name; }
+// A fixture of a folder below tests/data.
+inline std::string fixture_aus(const std::string &ordner, const std::string &name) {
+    return std::string(KK_TEST_DATA) + "/" + ordner + "/" + name;
+}
+inline std::string fixture(const std::string &name) { return fixture_aus("tags", name); }
 
 inline std::string lesen(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -24,10 +33,13 @@ inline void schreiben(const std::string &path, std::string_view data) {
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
 }
 
+// A temporary folder named after `praefix`, removed with everything in it; kopie() copies fixtures of the folder
+// `fixtures` below tests/data.
 class TempDir {
 public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kk-tags-XXXXXX").string();
+    explicit TempDir(const std::string &praefix = "kk-tags", std::string fixtures = "tags")
+        : fixtures_(std::move(fixtures)) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / (praefix + "-XXXXXX")).string();
         path_ = ::mkdtemp(tmpl.data());
     }
     ~TempDir() {
@@ -40,7 +52,7 @@ public:
     // A copy of a fixture under a new name.
     std::string kopie(const std::string &fixture_name, const std::string &name) const {
         std::string p = datei(name);
-        schreiben(p, lesen(fixture(fixture_name)));
+        schreiben(p, lesen(fixture_aus(fixtures_, fixture_name)));
         return p;
     }
     std::string neu(const std::string &name, std::string_view data) const {
@@ -57,7 +69,39 @@ public:
     }
 
 private:
+    std::string fixtures_;
     std::string path_;
+};
+
+// File operations that fail on demand: writes beyond a byte budget (a full disk), the rename, the creation.
+class FehlerOps : public DateiOps {
+public:
+    long long budget = -1;
+    bool rename_verweigern = false;
+    bool anlegen_verweigern = false;
+    bool write_at(int fd, const void *buf, std::size_t n, std::uint64_t off) override {
+        if (budget >= 0 && static_cast<long long>(n) > budget) {
+            errno = ENOSPC;
+            return false;
+        }
+        if (budget >= 0)
+            budget -= static_cast<long long>(n);
+        return DateiOps::write_at(fd, buf, n, off);
+    }
+    bool rename(const std::string &from, const std::string &to) override {
+        if (rename_verweigern) {
+            errno = EACCES;
+            return false;
+        }
+        return DateiOps::rename(from, to);
+    }
+    int create_new(const std::string &path, mode_t mode) override {
+        if (anlegen_verweigern) {
+            errno = EACCES;
+            return -1;
+        }
+        return DateiOps::create_new(path, mode);
+    }
 };
 
 inline std::string be32(std::uint32_t n) {

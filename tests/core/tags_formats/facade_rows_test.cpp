@@ -4,7 +4,7 @@
 #include "formats_test_util.h"
 #include "tags/advanced_tag.h"
 
-namespace kk::tags::test {
+namespace kk::tags::test::formate {
 namespace {
 
 TEST(FacadeFormate, Unterstuetzung) {
@@ -118,4 +118,4 @@ TEST(FacadeFormate, Entfernen) {
 }
 
 } // namespace
-} // namespace kk::tags::test
+} // namespace kk::tags::test::formate

@@ -6,7 +6,7 @@
 #include "formats_test_util.h"
 #include "tags/tag_vorbis.h"
 
-namespace kk::tags::test {
+namespace kk::tags::test::formate {
 namespace {
 
 struct Block {
@@ -479,4 +479,4 @@ TEST(Bildmasse, KoepfeDerBildformate) {
 }
 
 } // namespace
-} // namespace kk::tags::test
+} // namespace kk::tags::test::formate

@@ -5,7 +5,7 @@
 #include "tags/tag_midi.h"
 #include "tags/tag_wav.h"
 
-namespace kk::tags::test {
+namespace kk::tags::test::formate {
 namespace {
 
 std::string chunk(std::string_view id, const std::string &inhalt, std::uint32_t groesse = UINT32_MAX) {
@@ -136,4 +136,4 @@ TEST(MidiLesen, GebauteDateien) {
 }
 
 } // namespace
-} // namespace kk::tags::test
+} // namespace kk::tags::test::formate

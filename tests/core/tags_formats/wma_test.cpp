@@ -7,7 +7,7 @@
 #include "formats_test_util.h"
 #include "tags/tag_wma.h"
 
-namespace kk::tags::test {
+namespace kk::tags::test::formate {
 namespace {
 
 // A fixture with its header changed through the header writer (the data part copied behind it).
@@ -346,4 +346,4 @@ TEST_F(WmaSchreiben, FehlerLassenDasOriginal) {
 }
 
 } // namespace
-} // namespace kk::tags::test
+} // namespace kk::tags::test::formate
