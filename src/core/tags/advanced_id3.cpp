@@ -412,18 +412,10 @@ bool tag_laden(TAdvancedDatahandler &dh, const std::string &filename, std::uint6
     return true;
 }
 
-void zuruecksetzen(TAdvancedDatahandler &dh, RTagtyp tagtyp_) {
-    dh.fError.clear();
-    dh.ftagtyp = tagtyp_;
-    dh.ftagvers = 0;
-    dh.ftagsize = 0;
-    dh.ftagpresent = false;
-}
-
 } // namespace
 
 bool TAdvancedID3::loadfromfile_id3v2(const std::string &filename, RTagtyp tagtyp_, bool readbinaryobjects) {
-    zuruecksetzen(dh_, tagtyp_);
+    dh_.lesen_vorbereiten(tagtyp_);
     std::string err;
     auto f = md::BoundedFile::open(filename, &err);
     if (!f) {
@@ -436,7 +428,7 @@ bool TAdvancedID3::loadfromfile_id3v2(const std::string &filename, RTagtyp tagty
 }
 
 bool TAdvancedID3::loadfrommemory_id3v2(TAdvancedDatahandler &dh, std::string_view datei, bool readbinaryobjects) {
-    zuruecksetzen(dh, RTagtyp::tt_id3v2);
+    dh.lesen_vorbereiten(RTagtyp::tt_id3v2);
     return tag_laden(dh, "<speicher>", datei.size(),
                      [&](std::uint64_t off, void *buf, std::size_t n) -> long long {
                          if (off >= datei.size())

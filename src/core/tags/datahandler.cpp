@@ -119,6 +119,29 @@ std::string tagbeschreibung(RTagtyp tagtyp, std::uint8_t tagvers, std::int32_t t
     return s;
 }
 
+void TAdvancedDatahandler::lesen_vorbereiten(RTagtyp tagtyp) {
+    fError.clear();
+    ftagtyp = tagtyp;
+    ftagvers = 0;
+    ftagsize = 0;
+    ftagpresent = false;
+}
+
+std::optional<kk::media::BoundedFile> datei_oeffnen(TAdvancedDatahandler &dh, const std::string &filename,
+                                                   std::uint64_t mindestgroesse, const std::string &suffix) {
+    std::string err;
+    auto f = kk::media::BoundedFile::open(filename, &err);
+    if (!f) {
+        dh.fError = err + suffix;
+        return std::nullopt;
+    }
+    if (f->size() <= mindestgroesse) {
+        dh.fError = filename + " < " + std::to_string(mindestgroesse) + suffix;
+        return std::nullopt;
+    }
+    return f;
+}
+
 void schreibschutz_entfernen(const std::string &dateiname) {
     struct stat st {};
     if (::stat(dateiname.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "media/byte_cursor.h"
 #include "tags/datei_ops.h"
 #include "tags/tag_types.h"
 
@@ -35,6 +37,9 @@ public:
     std::int32_t tagSize() const { return ftagsize; }
     bool tagPresent() const { return ftagpresent; }
 
+    // The state a format reader starts from: no error, the type it reads, no version, size or tag found yet.
+    void lesen_vorbereiten(RTagtyp tagtyp);
+
     // The file operations rewrites go through (tests replace them to inject failures).
     DateiOps &dateiops() const { return *ops_; }
     void set_dateiops(DateiOps *ops) { ops_ = ops ? ops : &DateiOps::standard(); }
@@ -60,6 +65,10 @@ private:
     DateiOps *ops_;
 };
 
+// Opens a file for a format reader that needs more than `mindestgroesse` bytes. On failure fError holds the
+// reason followed by `suffix` (the reader's name) and the result is empty.
+std::optional<kk::media::BoundedFile> datei_oeffnen(TAdvancedDatahandler &dh, const std::string &filename,
+                                                   std::uint64_t mindestgroesse, const std::string &suffix);
 // "-" or e.g. "ID3v2.3 (4,00 kB)", "ID3v1 (128 Bytes)".
 std::string tagbeschreibung(RTagtyp tagtyp, std::uint8_t tagvers, std::int32_t tagsize);
 // Gives the owner write permission back to a file that lacks it; failures are ignored.

@@ -22,20 +22,11 @@ int DateiOps::create_new(const std::string &path, mode_t mode) {
 int DateiOps::open_read(const std::string &path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
 
 long long DateiOps::read_at(int fd, void *buf, std::size_t n, std::uint64_t offset) {
-    std::size_t done = 0;
-    auto *p = static_cast<char *>(buf);
-    while (done < n) {
-        ssize_t r = ::pread(fd, p + done, n - done, static_cast<off_t>(offset + done));
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (r == 0)
-            break;
-        done += static_cast<std::size_t>(r);
-    }
-    return static_cast<long long>(done);
+    // The descriptor is only lent to the handle for the read: released, not closed.
+    pf::FileHandle geliehen(fd);
+    long long r = geliehen.read_at(offset, buf, n);
+    geliehen.release();
+    return r;
 }
 
 bool DateiOps::write_at(int fd, const void *buf, std::size_t n, std::uint64_t offset) {

@@ -77,22 +77,11 @@ void TAdvancedMIDI::midi_auswerten(TAdvancedDatahandler &dh, std::string_view ko
 
 bool TAdvancedMIDI::loadfromfile_midi(const std::string &filename, RTagtyp tagtyp_) {
     TAdvancedDatahandler &dh = dh_;
-    dh.fError.clear();
-    dh.ftagtyp = tagtyp_;
-    dh.ftagvers = 0;
-    dh.ftagsize = 0;
-    dh.ftagpresent = false;
+    dh.lesen_vorbereiten(tagtyp_);
     const std::string suffix = " (loadfromfile_midi)";
-    std::string err;
-    auto f = md::BoundedFile::open(filename, &err);
-    if (!f) {
-        dh.fError = err + suffix;
+    auto f = datei_oeffnen(dh, filename, 512, suffix);
+    if (!f)
         return false;
-    }
-    if (f->size() <= 512) {
-        dh.fError = filename + " < " + "512" + suffix;
-        return false;
-    }
     auto kopf = f->read(0, lesemenge);
     if (!kopf) {
         dh.fError = filename + ": " + pf::error_text(EIO) + suffix;

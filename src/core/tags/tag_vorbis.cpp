@@ -229,22 +229,11 @@ void TAdvancedVORBIS::ogg_auswerten(TAdvancedDatahandler &dh, std::string_view k
 
 bool TAdvancedVORBIS::loadfromfile_vorbis(const std::string &filename, RTagtyp tagtyp_) {
     TAdvancedDatahandler &dh = dh_;
-    dh.fError.clear();
-    dh.ftagtyp = tagtyp_;
-    dh.ftagvers = 0;
-    dh.ftagsize = 0;
-    dh.ftagpresent = false;
+    dh.lesen_vorbereiten(tagtyp_);
     const std::string suffix = " (loadfromfile_vorbis)";
-    std::string err;
-    auto f = md::BoundedFile::open(filename, &err);
-    if (!f) {
-        dh.fError = err + suffix;
+    auto f = datei_oeffnen(dh, filename, 512, suffix);
+    if (!f)
         return false;
-    }
-    if (f->size() <= 512) {
-        dh.fError = filename + " < " + "512" + suffix;
-        return false;
-    }
     const bool ogg = tagtyp_ == RTagtyp::tt_vorbis;
     auto kopf = f->read(0, ogg ? ogg_lesemenge : max_taglaenge);
     if (!kopf) {

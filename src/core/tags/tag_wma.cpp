@@ -167,11 +167,7 @@ void TAdvancedWMA::attribute_auswerten(TAdvancedDatahandler &dh, const asf::Head
 
 bool TAdvancedWMA::loadfromfile_wma(const std::string &filename, RTagtyp tagtyp_) {
     TAdvancedDatahandler &dh = dh_;
-    dh.fError.clear();
-    dh.ftagtyp = tagtyp_;
-    dh.ftagvers = 0;
-    dh.ftagsize = 0;
-    dh.ftagpresent = false;
+    dh.lesen_vorbereiten(tagtyp_);
     const std::string suffix = " (loadfromfile_wma verabeitung)";
     auto f = md::BoundedFile::open(filename);
     asf::Header h;
