@@ -314,6 +314,11 @@ bool FileHandle::write_at(std::uint64_t offset, const void *buf, std::size_t n) 
                 continue;
             return false;
         }
+        if (r == 0) {
+            // No progress and no error: treat as a full device rather than retrying for ever.
+            errno = ENOSPC;
+            return false;
+        }
         done += static_cast<std::size_t>(r);
     }
     return true;
