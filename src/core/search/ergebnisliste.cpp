@@ -1,6 +1,7 @@
 #include "search/ergebnisliste.h"
 
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -65,20 +66,70 @@ std::int64_t ganzzahl_oder_0(std::string_view s) {
 
 void falten_anhaengen(std::string &out, std::string_view s) {
     const std::size_t basis = out.size();
-    out.append(s);
-    char *p = out.data() + basis;
     const std::size_t n = s.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const char c = p[i];
+    out.resize(basis + n);
+    char *p = out.data() + basis;
+    const char *q = s.data();
+    constexpr std::uint64_t eins = 0x0101010101010101ULL, hoch = 0x8080808080808080ULL;
+    std::size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, q + i, 8);
+            if ((w & hoch) == 0) {
+                // Eight ASCII bytes at once: "a" to "z" lose the bit 0x20.
+                const std::uint64_t ab_a = w + (0x80 - 'a') * eins;
+                const std::uint64_t ueber_z = w + (0x80 - 'z' - 1) * eins;
+                w ^= ((ab_a & ~ueber_z) & hoch) >> 2;
+                std::memcpy(p + i, &w, 8);
+                i += 8;
+                continue;
+            }
+        }
+        const char c = q[i];
         if (c >= 'a' && c <= 'z') {
             p[i] = static_cast<char>(c - 32);
         } else if (c == '\xC3' && i + 1 < n) {
-            char &f = p[i + 1];
+            p[i] = c;
+            char f = q[i + 1];
             if (f == '\xA4' || f == '\xB6' || f == '\xBC')
                 f = static_cast<char>(static_cast<unsigned char>(f) - 0x20);
+            p[i + 1] = f;
             ++i;
+        } else {
+            p[i] = c;
         }
+        ++i;
     }
+}
+
+Suchnadel::Suchnadel(std::string text) : text_(std::move(text)) {
+    const std::size_t m = text_.size();
+    for (auto &s : sprung_)
+        s = static_cast<std::uint8_t>(std::min<std::size_t>(m, 255));
+    for (std::size_t i = 0; i + 1 < m; ++i)
+        sprung_[static_cast<unsigned char>(text_[i])] = static_cast<std::uint8_t>(std::min<std::size_t>(m - 1 - i, 255));
+}
+
+std::size_t Suchnadel::finden(std::string_view h) const {
+    const std::size_t m = text_.size();
+    if (m == 0)
+        return 0;
+    if (m > h.size())
+        return std::string_view::npos;
+    const char *t = text_.data();
+    if (m == 1) {
+        const void *p = std::memchr(h.data(), t[0], h.size());
+        return p ? static_cast<std::size_t>(static_cast<const char *>(p) - h.data()) : std::string_view::npos;
+    }
+    const char letzt = t[m - 1];
+    for (std::size_t i = 0; i + m <= h.size();) {
+        const char c = h[i + m - 1];
+        if (c == letzt && std::memcmp(h.data() + i, t, m - 1) == 0)
+            return i;
+        i += sprung_[static_cast<unsigned char>(c)];
+    }
+    return std::string_view::npos;
 }
 
 int utf16_vergleich(std::string_view a, std::string_view b) {

@@ -22,12 +22,6 @@ constexpr const char *fragezeichen_umgekehrt = "\xC2\xBF"; // "¿"
 
 char buchstabe(const std::string &s, char vorgabe) { return s.empty() ? vorgabe : s[0]; }
 
-bool enthaelt(std::string_view heuhaufen, std::string_view nadel) {
-    if (nadel.empty())
-        return true;
-    return ::memmem(heuhaufen.data(), heuhaufen.size(), nadel.data(), nadel.size()) != nullptr;
-}
-
 // Piece `index` (from 1) of a subfield text, trimmed, as getsubfield gives it but without a copy.
 std::string_view subfeld(std::string_view feld, int index) {
     std::size_t start = 0;
@@ -130,6 +124,17 @@ std::vector<std::string> suchbegriffbox_eintraege(char quelle, const std::vector
     return l;
 }
 
+void suchverfahrenhandling(Suchbox &box, char quelle, const std::vector<std::string> &historie,
+                           const std::vector<std::string> &gruppenliste) {
+    box.liste.clear();
+    const bool weitere = quelle == 'w';
+    if (box.nur_auswahl != weitere) {
+        box.nur_auswahl = weitere;
+        box.text.clear();
+    }
+    box.liste = suchbegriffbox_eintraege(quelle, historie, gruppenliste);
+}
+
 std::string medienliste(char medien) {
     switch (medien) {
     case 'v': return media::videotypen();
@@ -139,6 +144,18 @@ std::string medienliste(char medien) {
 }
 
 TSuche::TSuche(TErgebnisliste &liste) : liste_(liste) {}
+
+bool TSuche::medien_passt(std::string_view pfad) {
+    if (medienliste_.empty())
+        return true;
+    const std::size_t punkt = pfad.rfind('.');
+    if (punkt == std::string_view::npos)
+        return false;
+    endung_.assign(1, '.');
+    falten_anhaengen(endung_, pf::trim(pfad.substr(punkt + 1)));
+    endung_.push_back(',');
+    return medienliste_.find(endung_) != std::string::npos;
+}
 
 bool TSuche::treffer_hinzufuegen(std::int64_t zeile) {
     db::TdynGrid &g = liste_.grid();
@@ -150,7 +167,7 @@ bool TSuche::treffer_hinzufuegen(std::int64_t zeile) {
         return false;
     }
     std::string puffer;
-    if (!media::dateityp_in_liste(zelle(db, 1, zeile, puffer), medienliste_))
+    if (!medien_passt(zelle(db, 1, zeile, puffer)))
         return true;
     const std::int64_t letzte = g.rowcount() - 1;
     std::string spalte0(unmarkiert_feld);
@@ -159,6 +176,39 @@ bool TSuche::treffer_hinzufuegen(std::int64_t zeile) {
     g.setcell(2, letzte, std::to_string(zeile));
     g.setrowcount(letzte + 2);
     return true;
+}
+
+bool TSuche::treffer_sammeln(std::int64_t zeile) {
+    db::TdynGrid &g = liste_.grid();
+    if (g.rowcount() + static_cast<std::int64_t>(gesammelt_.size()) > limit) {
+        gesammelte_uebertragen();
+        g.setrowcount(g.rowcount() - 1);
+        liste_.dialogs().information("Die Suche ergab über " + std::to_string(limit) +
+                                     " Treffer, bitte schränken Sie die Suchbedingung ein!");
+        return false;
+    }
+    std::string puffer;
+    if (medien_passt(zelle(liste_.db(), 1, zeile, puffer)))
+        gesammelt_.push_back(zeile);
+    return true;
+}
+
+void TSuche::gesammelte_uebertragen() {
+    if (gesammelt_.empty())
+        return;
+    db::TdynGrid &g = liste_.grid();
+    db::TDbDynGrid &db = liste_.db();
+    const std::int64_t erste = g.rowcount() - 1; // the empty last row takes the first hit
+    g.setrowcount(erste + static_cast<std::int64_t>(gesammelt_.size()) + 1);
+    std::string puffer, spalte0;
+    for (std::size_t i = 0; i < gesammelt_.size(); ++i) {
+        const std::int64_t r = erste + static_cast<std::int64_t>(i);
+        spalte0.assign(unmarkiert_feld);
+        spalte0 += zelle(db, 0, gesammelt_[i], puffer);
+        g.setcell(0, r, spalte0);
+        g.setcell(2, r, std::to_string(gesammelt_[i]));
+    }
+    gesammelt_.clear();
 }
 
 bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vector<std::string> *historie) {
@@ -175,6 +225,11 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
     while (wortzahl < woerter.size() && !woerter[wortzahl].empty())
         ++wortzahl;
     std::vector<bool> ueberschreiben(wortzahl);
+    std::vector<detail::Suchnadel> wortnadeln;
+    for (std::size_t i = 0; i < wortzahl; ++i)
+        wortnadeln.emplace_back(woerter[i]);
+    const detail::Suchnadel genau(nadel);
+    gesammelt_.clear();
     // Found words are overwritten with "¿" per character; a byte no word can hold does the same job as long as no
     // word holds "¿" itself (and every word is well-formed), so the fast path keeps the text's length.
     bool schnell_und = true;
@@ -245,6 +300,7 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
             if (eingabe_offen) {
                 auto antwort = dialogs.input("Suche", eingabe_frage, "");
                 if (!antwort) {
+                    gesammelt_.clear();
                     liste_.leeren();
                     return false;
                 }
@@ -265,7 +321,7 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
             case Kriterium::Jahr: treffer = jahr_passt(h, wert); break;
             case Kriterium::Keins: break;
             }
-            if (treffer && !treffer_hinzufuegen(r))
+            if (treffer && !treffer_sammeln(r))
                 return true;
             continue;
         }
@@ -314,11 +370,11 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
                 for (std::size_t w = 0; w < wortzahl && treffer; ++w) {
                     const std::string &wort = woerter[w];
                     if (schnell_und) {
-                        void *p = ::memmem(h.data(), h.size(), wort.data(), wort.size());
-                        if (!p) {
+                        const std::size_t p = wortnadeln[w].finden(h);
+                        if (p == std::string::npos) {
                             treffer = false;
                         } else if (ueberschreiben[w]) {
-                            std::memset(p, 0xFF, wort.size());
+                            std::memset(h.data() + p, 0xFF, wort.size());
                         }
                     } else {
                         const std::size_t p = h.find(wort);
@@ -336,15 +392,16 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
             }
             case 'o':
                 for (std::size_t w = 0; w < wortzahl && !treffer; ++w)
-                    treffer = enthaelt(h, woerter[w]);
+                    treffer = wortnadeln[w].finden(h) != std::string::npos;
                 break;
             case 'n': treffer = aehnlich.passt(h); break;
-            default: treffer = enthaelt(h, nadel); break;
+            default: treffer = genau.finden(h) != std::string::npos; break;
             }
         }
-        if (treffer && !treffer_hinzufuegen(r))
+        if (treffer && !treffer_sammeln(r))
             return true;
     }
+    gesammelte_uebertragen();
     db::TdynGrid &g = liste_.grid();
     if (g.rowcount() > 1)
         g.setrowcount(g.rowcount() - 1);

@@ -39,6 +39,17 @@ void suchbegriff_merken(std::vector<std::string> &historie, const std::string &t
 // The entries of the search box's list: for "w" the extended criteria, otherwise the non-empty history entries.
 std::vector<std::string> suchbegriffbox_eintraege(char quelle, const std::vector<std::string> &historie,
                                                   const std::vector<std::string> &gruppenliste);
+// The search box: an editable combo box for the ordinary sources, a pick-only list for "w".
+struct Suchbox {
+    bool nur_auswahl = false;
+    std::string text;
+    std::vector<std::string> liste;
+};
+// After a change of source: the list is refilled; the text survives a change between the ordinary sources and is
+// dropped when entering or leaving "weitere".
+void suchverfahrenhandling(Suchbox &box, char quelle, const std::vector<std::string> &historie,
+                           const std::vector<std::string> &gruppenliste);
+
 // The extended criteria, in list order.
 std::vector<std::string> erweiterte_kriterien(const std::vector<std::string> &gruppenliste);
 
@@ -62,8 +73,15 @@ public:
     std::int64_t limit = trefferlimit;
 
 private:
+    // The scan collects its hits and writes them into the list in one go (before a message and at the end).
+    bool treffer_sammeln(std::int64_t zeile);
+    void gesammelte_uebertragen();
+    bool medien_passt(std::string_view pfad);
+
     TErgebnisliste &liste_;
     std::string medienliste_;
+    std::string endung_;
+    std::vector<std::int64_t> gesammelt_;
 };
 
 // What Enter in the search box runs after the thread was stopped: opens the chosen index (or all) when none is

@@ -1,6 +1,7 @@
 // Small text helpers shared by the search files.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,19 @@ std::int64_t ganzzahl_oder_0(std::string_view s);
 
 // Appends `s` case-folded exactly as media::grossbuchstaben does, without allocating.
 void falten_anhaengen(std::string &out, std::string_view s);
+
+// A search text prepared once for many haystacks (Horspool's shifts); finds the first occurrence like
+// std::string_view::find.
+class Suchnadel {
+public:
+    explicit Suchnadel(std::string text);
+    std::size_t finden(std::string_view heuhaufen) const;
+    const std::string &text() const { return text_; }
+
+private:
+    std::string text_;
+    std::array<std::uint8_t, 256> sprung_{};
+};
 
 // Ordinal comparison by UTF-16 code units of two UTF-8 texts (differs from byte order only where a character
 // above U+FFFF meets one from U+E000 to U+FFFF).

@@ -189,7 +189,11 @@ bool Aehnlichkeitsnadel::passt(std::string_view heuhaufen) const {
     const auto *s = reinterpret_cast<const unsigned char *>(folge_.data());
     const std::size_t ns = folge_.size();
     // No window can share more characters with the needle than the whole row does.
-    std::array<std::uint32_t, 256> anzahl{};
+    std::array<std::uint32_t, 256> &anzahl = anzahl_;
+    auto zuruecksetzen = [&] {
+        for (std::size_t i = 0; i < ns; ++i)
+            anzahl[s[i]] = 0;
+    };
     std::size_t gemeinsam = 0;
     for (std::size_t i = 0; i < ns; ++i)
         if (anzahl[s[i]]++ < nadel_anzahl_[s[i]])
@@ -197,24 +201,26 @@ bool Aehnlichkeitsnadel::passt(std::string_view heuhaufen) const {
     auto ueber80 = [nb](std::size_t treffer) {
         return static_cast<double>(treffer * 100) / static_cast<double>(nb) > 80;
     };
+    zuruecksetzen();
     if (!ueber80(gemeinsam))
         return false;
     // Slide: window [i, i + nb) clipped at the row's end, counts kept up to date.
-    anzahl.fill(0);
     gemeinsam = 0;
     std::size_t ende = 0;
-    for (std::size_t i = 0; i < ns; ++i) {
+    bool aehnlich = false;
+    for (std::size_t i = 0; i < ns && !aehnlich; ++i) {
         while (ende < ns && ende - i < nb) {
             if (anzahl[s[ende]]++ < nadel_anzahl_[s[ende]])
                 ++gemeinsam;
             ++ende;
         }
         if (ueber80(gemeinsam) && fenster_pruefen(s + i, ende - i))
-            return true;
+            aehnlich = true;
         if (--anzahl[s[i]] < nadel_anzahl_[s[i]])
             --gemeinsam;
     }
-    return false;
+    zuruecksetzen();
+    return aehnlich;
 }
 
 } // namespace kk::search

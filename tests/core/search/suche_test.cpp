@@ -237,3 +237,20 @@ TEST_F(Suche, StartingASearchOpensTheChosenIndex) {
               std::vector<std::string>{"Es ist zur Zeit kein Index geladen,\n\rmöchten Sie jetzt Ihre Datenträger nach "
                                        "Mediendateien durchsuchen lassen?"});
 }
+
+TEST(SuchHistorie, ChangingTheSourceKeepsOrDropsTheText) {
+    Suchbox box;
+    box.text = "beatles";
+    suchverfahrenhandling(box, 'g', {"a", ""}, {});
+    EXPECT_EQ(box.text, "beatles");
+    EXPECT_FALSE(box.nur_auswahl);
+    EXPECT_EQ(box.liste, std::vector<std::string>{"a"});
+    suchverfahrenhandling(box, 'w', {"a"}, {"Party"});
+    EXPECT_TRUE(box.nur_auswahl);
+    EXPECT_EQ(box.text, "");
+    EXPECT_EQ(box.liste, erweiterte_kriterien({"Party"}));
+    box.text = "Gruppe:Party";
+    suchverfahrenhandling(box, 't', {"a"}, {});
+    EXPECT_FALSE(box.nur_auswahl);
+    EXPECT_EQ(box.text, "");
+}
