@@ -76,15 +76,31 @@ void falten_anhaengen(std::string &out, std::string_view s) {
         if (i + 8 <= n) {
             std::uint64_t w;
             std::memcpy(&w, q + i, 8);
+            // Eight bytes at once: ASCII "a" to "z" lose the bit 0x20 (bytes from 0x80 on are left alone).
+            const std::uint64_t h7 = w & ~hoch;
+            const std::uint64_t klein = (h7 + (0x80 - 'a') * eins) & ~(h7 + (0x80 - 'z' - 1) * eins) & ~w & hoch;
+            const std::uint64_t f = w ^ (klein >> 2);
+            std::memcpy(p + i, &f, 8);
             if ((w & hoch) == 0) {
-                // Eight ASCII bytes at once: "a" to "z" lose the bit 0x20.
-                const std::uint64_t ab_a = w + (0x80 - 'a') * eins;
-                const std::uint64_t ueber_z = w + (0x80 - 'z' - 1) * eins;
-                w ^= ((ab_a & ~ueber_z) & hoch) >> 2;
-                std::memcpy(p + i, &w, 8);
                 i += 8;
                 continue;
             }
+            // The byte after each C3 lead keeps its value, except that ä ö ü become Ä Ö Ü.
+            const std::size_t ende = i + 8;
+            std::size_t j = i;
+            while (j < ende) {
+                if (q[j] == '\xC3' && j + 1 < n) {
+                    char folge = q[j + 1];
+                    if (folge == '\xA4' || folge == '\xB6' || folge == '\xBC')
+                        folge = static_cast<char>(static_cast<unsigned char>(folge) - 0x20);
+                    p[j + 1] = folge;
+                    j += 2;
+                } else {
+                    ++j;
+                }
+            }
+            i = j;
+            continue;
         }
         const char c = q[i];
         if (c >= 'a' && c <= 'z') {

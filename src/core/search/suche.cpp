@@ -41,11 +41,42 @@ std::string_view subfeld(std::string_view feld, int index) {
 
 // A cell of the open index without a copy; a cell that is not in memory is read from the file into `puffer`.
 std::string_view zelle(db::TDbDynGrid &db, std::int64_t c, std::int64_t r, std::string &puffer) {
-    if (db.cell_is_placeholder(c, r)) {
+    const std::string_view v = db.cell_view(c, r);
+    if (v.empty() && db.cell_is_placeholder(c, r)) {
         puffer = db.getcell(c, r);
         return puffer;
     }
-    return db.cell_view(c, r);
+    return v;
+}
+
+// A quick test before the haystack is built: one ASCII byte the folded needle holds (not a blank or double quote,
+// which the wrapping adds) must occur in the raw field, as itself or, for a letter, in either case. 0 when the
+// needle has no such byte.
+char vorfilter_zeichen(std::string_view nadel) {
+    static const char rang[] = "QXJZYVKWFBPGHMUDCLOSTRIANE";
+    char bestes = 0;
+    int bester_rang = 100;
+    for (char c : nadel) {
+        if (static_cast<unsigned char>(c) >= 0x80 || c == ' ' || c == '"' || (c >= 'a' && c <= 'z'))
+            continue;
+        const char *p = (c >= 'A' && c <= 'Z') ? std::strchr(rang, c) : nullptr;
+        const int r = p ? static_cast<int>(p - rang) + 1 : 0; // digits and punctuation are rarest
+        if (r < bester_rang) {
+            bester_rang = r;
+            bestes = c;
+        }
+    }
+    return bestes;
+}
+
+bool kann_enthalten(std::string_view feld, char c) {
+    if (c == 0)
+        return true;
+    if (feld.empty())
+        return false;
+    if (std::memchr(feld.data(), c, feld.size()))
+        return true;
+    return c >= 'A' && c <= 'Z' && std::memchr(feld.data(), c | 0x20, feld.size());
 }
 
 enum class Kriterium { Keins, WertungGenau, WertungMind, Gruppe, Jahr };
@@ -230,6 +261,14 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
         wortnadeln.emplace_back(woerter[i]);
     const detail::Suchnadel genau(nadel);
     gesammelt_.clear();
+    // The quick test applies where the haystack is one field.
+    char vorfilter = 0;
+    if (e.quelle == 't' || e.quelle == 'g' || (e.quelle == 'a' && e.album == 't')) {
+        if (e.verfahren == 'g')
+            vorfilter = vorfilter_zeichen(nadel);
+        else if (e.verfahren == 'u' && wortzahl > 0)
+            vorfilter = vorfilter_zeichen(woerter[0]);
+    }
     // Found words are overwritten with "¿" per character; a byte no word can hold does the same job as long as no
     // word holds "¿" itself (and every word is well-formed), so the fast path keeps the text's length.
     bool schnell_und = true;
@@ -343,6 +382,13 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
             }
             return album;
         };
+        if (vorfilter && !alles) {
+            const std::string_view feld = e.quelle == 't'   ? zelle(db, 0, r, p0)
+                                          : e.quelle == 'g' ? subfeld(zelle(db, 3, r, p3), 8)
+                                                            : subfeld(zelle(db, 3, r, p3), 1);
+            if (!kann_enthalten(feld, vorfilter))
+                continue;
+        }
         h.clear();
         h += " \"";
         switch (e.quelle) {

@@ -99,3 +99,25 @@ TEST(Vgl, LongTextsAreCutAt255Characters) {
     EXPECT_EQ(Aehnlichkeitsnadel(lang).passt(" \"" + std::string(260, 'A') + "\" "),
               fenster_aehnlich(" \"" + std::string(260, 'A') + "\" ", lang));
 }
+
+#include "media/file_types.h"
+#include "search/text_util.h"
+
+// The eight-byte folding gives exactly the program's case folding, also on broken UTF-8.
+TEST(Falten, EqualsGrossbuchstabenOnRandomBytes) {
+    std::mt19937 zufall(99);
+    const char bausteine[] = {'a', 'z', 'A', '{', '`', '@', 'm', ' ', '\xC3', '\xA4', '\xB6', '\xBC', '\x84', '\x80', 'q', '\xFF'};
+    for (int i = 0; i < 20000; ++i) {
+        std::string s;
+        const int n = std::uniform_int_distribution<int>(0, 40)(zufall);
+        for (int k = 0; k < n; ++k)
+            s += bausteine[std::uniform_int_distribution<int>(0, 15)(zufall)];
+        std::string out = "x";
+        kk::search::detail::falten_anhaengen(out, s);
+        ASSERT_EQ(out, "x" + kk::media::grossbuchstaben(s)) << s;
+    }
+    kk::search::detail::Suchnadel nadel("ABA");
+    EXPECT_EQ(nadel.finden("XXABABA"), 2u);
+    EXPECT_EQ(nadel.finden("AB"), std::string_view::npos);
+    EXPECT_EQ(kk::search::detail::Suchnadel("").finden("x"), 0u);
+}
