@@ -254,3 +254,17 @@ TEST(SuchHistorie, ChangingTheSourceKeepsOrDropsTheText) {
     EXPECT_FALSE(box.nur_auswahl);
     EXPECT_EQ(box.text, "");
 }
+
+TEST_F(Suche, SingleHitsAppendedOneByOne) {
+    u.liste.leeren();
+    u.suche.limit = 2;
+    u.suche.suche("zzz", {'t', 'g', 'a', 't'}); // sets the audio filter, no hit: one empty row
+    EXPECT_TRUE(u.suche.treffer_hinzufuegen(0));
+    EXPECT_TRUE(u.suche.treffer_hinzufuegen(4)); // video: skipped by the filter
+    EXPECT_TRUE(u.suche.treffer_hinzufuegen(8));
+    EXPECT_EQ(u.liste.grid().rowcount(), 3); // two hits and the empty row for the next
+    EXPECT_FALSE(u.suche.treffer_hinzufuegen(1));
+    EXPECT_EQ(u.namen(), (std::vector<std::string>{"The Beatles - Help", "Help"}));
+    EXPECT_EQ(u.liste.grid().rowcount(), 2);
+    EXPECT_EQ(u.dialogs.texts_of(MessageKind::Information).size(), 1u);
+}
