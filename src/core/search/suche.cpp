@@ -261,14 +261,31 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
         wortnadeln.emplace_back(woerter[i]);
     const detail::Suchnadel genau(nadel);
     gesammelt_.clear();
-    // The quick test applies where the haystack is one field.
-    char vorfilter = 0;
-    if (e.quelle == 't' || e.quelle == 'g' || (e.quelle == 'a' && e.album == 't')) {
-        if (e.verfahren == 'g')
-            vorfilter = vorfilter_zeichen(nadel);
-        else if (e.verfahren == 'u' && wortzahl > 0)
-            vorfilter = vorfilter_zeichen(woerter[0]);
+    // The quick test: the needle (for "und" every word, for "oder" some word) needs its byte in one of the raw
+    // fields the haystack is built from. Not for album texts taken from the folder name.
+    std::vector<char> vorfilter;
+    bool vorfilter_alle = true;
+    if (nadel != "*" && e.quelle != 'w' && ((e.quelle != 'a' && e.quelle != 'l') || e.album == 't')) {
+        if (e.verfahren == 'g') {
+            if (const char c = vorfilter_zeichen(nadel))
+                vorfilter.push_back(c);
+        } else if (e.verfahren == 'u') {
+            for (std::size_t i = 0; i < wortzahl; ++i)
+                if (const char c = vorfilter_zeichen(woerter[i]))
+                    vorfilter.push_back(c);
+        } else if (e.verfahren == 'o') {
+            vorfilter_alle = false;
+            for (std::size_t i = 0; i < wortzahl; ++i) {
+                const char c = vorfilter_zeichen(woerter[i]);
+                if (!c) {
+                    vorfilter.clear();
+                    break;
+                }
+                vorfilter.push_back(c);
+            }
+        }
     }
+
     // Found words are overwritten with "¿" per character; a byte no word can hold does the same job as long as no
     // word holds "¿" itself (and every word is well-formed), so the fast path keeps the text's length.
     bool schnell_und = true;
@@ -382,11 +399,32 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
             }
             return album;
         };
-        if (vorfilter && !alles) {
-            const std::string_view feld = e.quelle == 't'   ? zelle(db, 0, r, p0)
-                                          : e.quelle == 'g' ? subfeld(zelle(db, 3, r, p3), 8)
-                                                            : subfeld(zelle(db, 3, r, p3), 1);
-            if (!kann_enthalten(feld, vorfilter))
+        if (!vorfilter.empty()) {
+            std::string_view felder[3];
+            std::size_t feldzahl = 0;
+            if (e.quelle == 't' || e.quelle == 'l')
+                felder[feldzahl++] = zelle(db, 0, r, p0);
+            if (e.quelle != 't') {
+                const std::string_view z3 = zelle(db, 3, r, p3); // fetched once: a reload reuses the buffer
+                if (e.quelle == 'a' || e.quelle == 'l')
+                    felder[feldzahl++] = subfeld(z3, 1);
+                if (e.quelle == 'g' || e.quelle == 'l')
+                    felder[feldzahl++] = subfeld(z3, 8);
+            }
+            auto drin = [&](char c) {
+                for (std::size_t f = 0; f < feldzahl; ++f)
+                    if (kann_enthalten(felder[f], c))
+                        return true;
+                return false;
+            };
+            bool moeglich = vorfilter_alle;
+            for (char c : vorfilter) {
+                if (drin(c) != vorfilter_alle) {
+                    moeglich = !vorfilter_alle;
+                    break;
+                }
+            }
+            if (!moeglich)
                 continue;
         }
         h.clear();
