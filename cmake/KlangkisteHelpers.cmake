@@ -17,7 +17,12 @@ function(add_core_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
                                              KK_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "core;${ARG_LABELS}")
+  # One label (a list would be split into separate property arguments here): the subsystem, or "core".
+  set(label core)
+  if(ARG_LABELS)
+    list(GET ARG_LABELS 0 label)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label})
 endfunction()
 
 # kk_add_fuzzer(NAME SOURCES ... DEPS ...): with KK_FUZZ a libFuzzer program; otherwise a replay program that
