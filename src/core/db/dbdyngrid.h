@@ -174,6 +174,8 @@ protected:
     };
 
     bool dbf_getopenfile(const std::string &datei, dbdatei *&file, bool &readonly);
+    // The file of fdbnamen_[index], opened if it is not open yet; path is the path it was opened by.
+    bool dbf_getnamedfile(std::size_t index, std::string &path, dbdatei *&file, bool &readonly);
     bool dbf_closeallfiles();
     bool dbf_createfile(const std::string &datei, const Rindexeinstellungen &indexeinst,
                         const std::vector<std::string> &cparameter, const std::string &ctype, std::int64_t cc);

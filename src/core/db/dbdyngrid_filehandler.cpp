@@ -105,6 +105,21 @@ bool TDbDynGridFileHandler::dbf_getopenfile(const std::string &datei, dbdatei *&
     return true;
 }
 
+bool TDbDynGridFileHandler::dbf_getnamedfile(std::size_t index, std::string &path, dbdatei *&file, bool &readonly) {
+    // An open file is found by its key alone: its name was resolved on disk when it was opened, and resolving it
+    // again would cost a stat (and, for a name with capitals, a folder listing) on every row written.
+    const std::string key = key_of(fdbpfad_ + fdbnamen_[index].dbname + getdbfileext());
+    for (auto &f : Fdbfiles_)
+        if (f->isopen && f->dateinamepfad == key) {
+            path = f->real_path;
+            file = f.get();
+            readonly = f->readonly;
+            return true;
+        }
+    path = path_of_name(fdbnamen_[index].dbname);
+    return dbf_getopenfile(path, file, readonly);
+}
+
 bool TDbDynGridFileHandler::dbf_closeallfiles() {
     assert_base("dbf_closeallfiles()", fh_source);
     for (auto &f : Fdbfiles_) {
@@ -441,10 +456,10 @@ bool TDbDynGridFileHandler::dbfgetrowfromfile(std::int64_t r, dbrowdata &rowdata
         return false;
     }
     try {
-        const std::string path = path_of_name(fdbnamen_[static_cast<std::size_t>(ri.file)].dbname);
+        std::string path;
         dbdatei *file = nullptr;
         bool readonly = false;
-        if (!dbf_getopenfile(path, file, readonly)) {
+        if (!dbf_getnamedfile(static_cast<std::size_t>(ri.file), path, file, readonly)) {
             dialogs_.warning("db_addload()" + replace_first("Fehler beim Öffnen von %s", path));
             return false;
         }
@@ -681,10 +696,10 @@ bool TDbDynGridFileHandler::dbf_fileupdate(std::int64_t r) {
             dialogs_.warning("Interner dbfehler: insrow daten beinhaltet nicht gepuffertes feld!");
             return false;
         }
-        const std::string path = path_of_name(fdbnamen_[static_cast<std::size_t>(file_index)].dbname);
+        std::string path;
         dbdatei *file = nullptr;
         bool readonly = false;
-        if (!dbf_getopenfile(path, file, readonly)) {
+        if (!dbf_getnamedfile(static_cast<std::size_t>(file_index), path, file, readonly)) {
             dialogs_.warning("db_addload() " + replace_first("Fehler beim Öffnen von %s", path));
             return false;
         }

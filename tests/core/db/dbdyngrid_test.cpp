@@ -1,6 +1,8 @@
 // The engine: row states, memory modes, free-slot reuse, messages, the read-only path and view notices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "db/dbdyngrid.h"
 #include "db/dbformat.h"
 #include "db_test_util.h"
@@ -365,4 +367,41 @@ TEST_F(Engine, BatchedWritesReachTheFileAtOnce) {
     db.set_sync_policy(SyncPolicy::EachChange);
     for (const auto &t : dialogs.texts())
         EXPECT_EQ(t.substr(0, 8), "Achtung:") << t;
+}
+
+// A file whose name on disk has capitals: every write and reload goes to that file (names are kept lower-cased),
+// also after it was renamed to another spelling between two sessions; no second file appears.
+TEST_F(Engine, FileNameWithCapitalsOnDisk) {
+    make("Gemischt", {true, false});
+    auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto &e : std::filesystem::directory_iterator(folder()))
+            names.push_back(e.path().filename().string());
+        return names;
+    };
+    TDbDynGrid db("t", dialogs);
+    ASSERT_TRUE(db.db_init(folder(), {"Gemischt"}, 5));
+    ASSERT_EQ(db.db_addrow({"a", "pa"}), 0);
+    ASSERT_EQ(db.db_addrow({"b", "pb"}), 1);
+    ASSERT_EQ(db.db_addrow({"c", "pc"}), 2);
+    // Column 1 is not kept in memory: the update reloads it from the file before writing the row again.
+    ASSERT_TRUE(db.db_updaterow(1, {"B", db.getcell(1, 1)}));
+    ASSERT_TRUE(db.db_delrow(0));
+    db.db_done();
+    EXPECT_EQ(files(), std::vector<std::string>{"Gemischt.db"});
+
+    std::filesystem::rename(path("Gemischt.db"), path("GEMISCHT.db"));
+    ASSERT_TRUE(db.db_init(folder(), {"gemischt"}, 5));
+    ASSERT_GE(db.db_addrow({"d", "pd"}), 0);
+    db.db_done();
+    EXPECT_EQ(files(), std::vector<std::string>{"GEMISCHT.db"});
+
+    ASSERT_TRUE(db.db_init(folder(), {"GeMischt"}, 9));
+    std::vector<std::string> rows;
+    for (std::int64_t r = 0; r < db.rowcount(); ++r)
+        if (!db.rowinfo(r).empty())
+            rows.push_back(db.getcell(0, r) + "|" + db.getcell(1, r));
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string>{"B|pb", "c|pc", "d|pd"}));
+    EXPECT_TRUE(dialogs.texts().empty());
 }
