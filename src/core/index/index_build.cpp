@@ -164,7 +164,8 @@ void TIndexerstellung::warten_solange_pausiert() {
     }
 }
 
-bool TIndexerstellung::zeile_fuellen(db::dbrowdata &zeile, bool cueauswerten, const Aufbaukontext &kontext) {
+bool TIndexerstellung::zeile_fuellen(db::dbrowdata &zeile, bool cueauswerten, const Aufbaukontext &kontext,
+                                     std::optional<std::int64_t> dateizeit) {
     zeile.resize(index_spaltenzahl);
     const std::string datei = zeile[sp_datei];
     try {
@@ -187,7 +188,7 @@ bool TIndexerstellung::zeile_fuellen(db::dbrowdata &zeile, bool cueauswerten, co
         }
         Tagwerte werte;
         std::string fehler, zinf;
-        if (!zinf_und_tags_lesen(datei, false, false, fehler, zinf, werte, kontext.cb_status))
+        if (!zinf_und_tags_lesen(datei, false, false, fehler, zinf, werte, kontext.cb_status, dateizeit))
             throw std::runtime_error(fehler);
         const std::string name = anzeigename_zusammensetzen(werte.title, werte.artist);
         if (!name.empty() && !anzeigename_abgelehnt(name, kontext.ignorewoerter))
@@ -236,7 +237,7 @@ void TIndexerstellung::pruefdurchlauf(const Aufbaukontext &kontext) {
             if (gespeichert != jetzt && gespeichert != plus && gespeichert != minus &&
                 !md::dateityp_in_liste(pfad, md::typen_cue())) {
                 db::dbrowdata zeile;
-                if (db.db_getrow(zeile_nr, zeile) && zeile_fuellen(zeile, false, kontext)) {
+                if (db.db_getrow(zeile_nr, zeile) && zeile_fuellen(zeile, false, kontext, t)) {
                     ++zaehler.aktualisiert;
                     bool ok = false;
                     try {
@@ -274,11 +275,12 @@ void TIndexerstellung::hinzufuegedurchlauf(const Aufbaukontext &kontext) {
         if (!fortschritt_.pos(i, anzahl, datei, false, true))
             throw Abbruch(abbruch_text);
         warten_solange_pausiert();
-        if (datei.empty() || !pf::file_exists(datei))
+        std::optional<std::int64_t> t;
+        if (datei.empty() || !datei_mit_zeit(datei, t))
             continue;
         db::dbrowdata zeile(index_spaltenzahl);
         zeile[sp_datei] = datei;
-        if (!zeile_fuellen(zeile, true, kontext))
+        if (!zeile_fuellen(zeile, true, kontext, t))
             continue;
         ++zaehler.hinzugefuegt;
         bool ok = false;

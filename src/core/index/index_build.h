@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,9 @@ public:
 
     bool index_erstellen(const std::string &indexname, bool schnell, const std::vector<std::string> &ignorewoerter,
                          const media::PcbStatus &cb_status);
-    bool zeile_fuellen(db::dbrowdata &zeile, bool cueauswerten, const Aufbaukontext &kontext);
+    // dateizeit: the file's modification time when the caller has just asked for it (saves asking again).
+    bool zeile_fuellen(db::dbrowdata &zeile, bool cueauswerten, const Aufbaukontext &kontext,
+                       std::optional<std::int64_t> dateizeit = std::nullopt);
     void speicher_freigeben();
 
     // True when a missing file's row must be kept: its folder or medium cannot be reached (see above).

@@ -42,7 +42,8 @@ void anhaengen(std::string &zinf, std::string_view wert) {
 class Tagleser {
 public:
     bool lesen(const std::string &datei, bool doalwaysframescan, bool donotframescan, std::string &fehler,
-               std::string *zinf, Tagwerte &werte, const md::PcbStatus &cb_status) {
+               std::string *zinf, Tagwerte &werte, const md::PcbStatus &cb_status,
+               std::optional<std::int64_t> dateizeit = std::nullopt) {
         std::lock_guard lock(mutex_);
         fehler.clear();
         werte = Tagwerte{};
@@ -103,7 +104,9 @@ public:
             }
         }
         std::string datum;
-        if (auto t = pf::file_mtime(datei))
+        if (!dateizeit)
+            dateizeit = pf::file_mtime(datei);
+        if (auto t = dateizeit)
             datum = pf::format_datetime(pf::local_from_unix(*t));
 
         std::string &z = *zinf;
@@ -196,8 +199,9 @@ bool zinf_lesen(const std::string &datei, bool doalwaysframescan, bool donotfram
 }
 
 bool zinf_und_tags_lesen(const std::string &datei, bool doalwaysframescan, bool donotframescan,
-                         std::string &fehler, std::string &zinf, Tagwerte &werte, const md::PcbStatus &cb_status) {
-    return zinf_leser().lesen(datei, doalwaysframescan, donotframescan, fehler, &zinf, werte, cb_status);
+                         std::string &fehler, std::string &zinf, Tagwerte &werte, const md::PcbStatus &cb_status,
+                         std::optional<std::int64_t> dateizeit) {
+    return zinf_leser().lesen(datei, doalwaysframescan, donotframescan, fehler, &zinf, werte, cb_status, dateizeit);
 }
 
 db::mergesubfieldsrules zinf_mergeregeln(bool tagsvorrang) {

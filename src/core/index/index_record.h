@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,10 +60,11 @@ bool zinf_lesen(const std::string &datei, bool doalwaysframescan, bool donotfram
                 std::string &zinf, const media::PcbStatus &cb_status);
 
 // Both at once with one pass over the tags, as the build needs them: the subfields and the values that
-// `tagslesen` would give. Same results and error texts as the two calls.
+// `tagslesen` would give. Same results and error texts as the two calls. dateizeit: the file's modification
+// time when the caller has just asked for it; otherwise it is asked here.
 bool zinf_und_tags_lesen(const std::string &datei, bool doalwaysframescan, bool donotframescan,
                          std::string &fehler, std::string &zinf, Tagwerte &werte,
-                         const media::PcbStatus &cb_status);
+                         const media::PcbStatus &cb_status, std::optional<std::int64_t> dateizeit = std::nullopt);
 
 // The merge rules for a row's stored subfields and freshly read ones.
 db::mergesubfieldsrules zinf_mergeregeln(bool tagsvorrang);

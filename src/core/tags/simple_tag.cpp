@@ -105,8 +105,9 @@ bool TSimpleTag::loadfromfile(const std::string &filename) {
     ftagvers = 1;
     ftagsize = 128;
     ftagpresent = false;
+    // The file was found to be a regular file above: opened directly, it is not looked up a second time.
     std::string err;
-    auto f = md::BoundedFile::open(filename, &err);
+    auto f = md::BoundedFile::wrap(pf::FileHandle::open(filename, pf::FileHandle::Mode::Read, &err));
     if (!f) {
         fError = err + " (loadfromfileid3v1)";
         return false;
