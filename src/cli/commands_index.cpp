@@ -11,6 +11,7 @@
 #include "app/os_api.h"
 #include "app/settings.h"
 #include "cli_app.h"
+#include "cli_util.h"
 #include "db/dbdyngrid.h"
 #include "db/subfields.h"
 #include "index/index_build.h"
@@ -30,38 +31,6 @@ namespace {
 
 namespace ix = kk::indexing;
 namespace pf = kk::platform;
-
-// The settings of the data folder as they stand; the file is not touched.
-app::Konfig konfig_lesen(const std::string &datenpfad) {
-    app::Konfig k = app::konfig_vorgaben(datenpfad);
-    bool vorhanden = false;
-    if (auto ini = app::IniFile::laden(app::konfigdatei(datenpfad), &vorhanden); ini && vorhanden)
-        app::konfig_aus_ini(k, *ini, app::GetAppVersionStr(false));
-    media::dateitypen_setzen(k.zusaetzlicheaudiodateien, k.zusaetzlichevideodateien, "");
-    return k;
-}
-
-std::string json(std::string_view s) {
-    std::string r = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': r += "\\\""; break;
-        case '\\': r += "\\\\"; break;
-        case '\n': r += "\\n"; break;
-        case '\r': r += "\\r"; break;
-        case '\t': r += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                r += buf;
-            } else {
-                r += static_cast<char>(c);
-            }
-        }
-    }
-    return r + "\"";
-}
 
 // Everything one index command needs, built on the data folder.
 struct Umgebung {

@@ -1,5 +1,6 @@
 #include "db/dyngrid.h"
 
+#include "db/compare.h"
 #include "db/text_file.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -19,22 +20,6 @@ std::string replace_all(const std::string &s, std::string_view what, std::string
         start = p + what.size();
     }
     out.append(s, start, std::string::npos);
-    return out;
-}
-
-std::string lower_for_compare(std::string_view s) {
-    std::string out(s);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const auto b = static_cast<unsigned char>(out[i]);
-        if (b >= 'A' && b <= 'Z') {
-            out[i] = static_cast<char>(b + 32);
-        } else if (b == 0xC3 && i + 1 < out.size()) {
-            const auto n = static_cast<unsigned char>(out[i + 1]);
-            if (n >= 0x80 && n <= 0x9E && n != 0x97)
-                out[i + 1] = static_cast<char>(n + 0x20);
-            ++i;
-        }
-    }
     return out;
 }
 
