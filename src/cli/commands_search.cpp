@@ -18,6 +18,7 @@
 #include "search/indexanpassung.h"
 #include "search/suche.h"
 #include "search/suchexport.h"
+#include "search/text_util.h"
 #include "search/zinf.h"
 
 namespace kk::cli {
@@ -25,18 +26,6 @@ namespace {
 
 namespace pf = kk::platform;
 namespace se = kk::search;
-
-std::string ersetzen(std::string_view s, std::string_view von, std::string_view zu) {
-    std::string out;
-    std::size_t start = 0, p;
-    while ((p = s.find(von, start)) != std::string_view::npos) {
-        out.append(s.substr(start, p - start));
-        out.append(zu);
-        start = p + von.size();
-    }
-    out.append(s.substr(start));
-    return out;
-}
 
 // The dialogs of the command with the answer of "--input" for the search prompts.
 class EingabeDialogs final : public ui::Dialogs {
@@ -267,7 +256,7 @@ int search_befehl(Context &ctx, const std::vector<std::string> &args) {
             ctx.out << "]}";
         } else {
             ctx.out << name << '\t' << pfad << '\t' << index << '\t'
-                    << ersetzen(info, se::zinf_trenner, " | ") << '\n';
+                    << se::detail::ersetzen(info, se::zinf_trenner, " | ") << '\n';
         }
     }
     if (o.als_json)

@@ -30,22 +30,11 @@ long long DateiOps::read_at(int fd, void *buf, std::size_t n, std::uint64_t offs
 }
 
 bool DateiOps::write_at(int fd, const void *buf, std::size_t n, std::uint64_t offset) {
-    std::size_t done = 0;
-    const auto *p = static_cast<const char *>(buf);
-    while (done < n) {
-        ssize_t r = ::pwrite(fd, p + done, n - done, static_cast<off_t>(offset + done));
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (r == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<std::size_t>(r);
-    }
-    return true;
+    // Lent like the read: a write that makes no progress fails as a full device.
+    pf::FileHandle geliehen(fd);
+    bool ok = geliehen.write_at(offset, buf, n);
+    geliehen.release();
+    return ok;
 }
 
 bool DateiOps::sync(int fd) { return ::fsync(fd) == 0; }
