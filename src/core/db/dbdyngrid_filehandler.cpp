@@ -299,6 +299,7 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
                     for (auto &col : fdaten_)
                         col.set(static_cast<std::size_t>(r), CellArena::empty_ref);
                     ferc_ = r + 1;
+                    note_shape_change();
                 } else {
                     setrowcount_i(r + 1);
                 }
