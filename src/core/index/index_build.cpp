@@ -208,8 +208,10 @@ void TIndexerstellung::pruefdurchlauf(const Aufbaukontext &kontext) {
     app::Debug_Log("index: index prüfen start");
     fortschritt_.caption = "prüfe/aktualisiere Dateien - Bitte warten";
     fortschritt_.setaktion("Einträge aktualisieren");
-    Dateisuche suche(ie_Dateien);
     const std::int64_t n = db.rowcount();
+    if (n <= 0)
+        return; // a new index: nothing to check, and no file list to look up
+    Dateisuche suche(ie_Dateien);
     for (std::int64_t r = 1; r <= n; ++r) {
         const std::int64_t zeile_nr = r - 1;
         const std::string pfad = db.getcell(sp_datei, zeile_nr);
