@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/os_api.h"
 #include "app/settings.h"
 #include "db/dbdyngrid.h"
 #include "db/subfields.h"
@@ -332,6 +333,25 @@ TEST_F(Player, RelativePathWithLeadingDashIsNoOption) {
     starter.playerstarten(stub.programm(), "", "-v.mp3", "Playliste", -1);
     fs::current_path(vorher);
     EXPECT_EQ(stub.warten(), std::vector<std::string>{"./-v.mp3"});
+}
+
+TEST_F(Player, DefaultShellGoesThroughTheProgramStarter) {
+    std::vector<kk::app::StartAuftrag> auftraege;
+    kk::app::set_starter_for_tests([&](const kk::app::StartAuftrag &a, std::string *) {
+        auftraege.push_back(a);
+        return true;
+    });
+    starter.umgebung().shell = standard_shell();
+    const std::string a = datei("-a.mp3");
+    index({{"A", a, zinf_leer()}, {"W", "http://host/x y.mp3", zinf_leer()}});
+    starter.Abspielen(zeile_von("A"));
+    konfig.STANDARDPLAYER = true;
+    starter.Abspielen(zeile_von("A"));
+    starter.Abspielen(zeile_von("W"));
+    kk::app::set_starter_for_tests({});
+    EXPECT_EQ(auftraege, (std::vector<kk::app::StartAuftrag>{{konfig.MP3PLAYER, {a}, ""},
+                                                             {"xdg-open", {a}, ""},
+                                                             {"xdg-open", {"http://host/x%20y.mp3"}, ""}}));
 }
 
 TEST_F(Player, PlayerChoice) {
