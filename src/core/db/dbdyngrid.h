@@ -187,6 +187,7 @@ protected:
         bool readonly = false;
         std::uint64_t size = 0;
         bool dirty = false;
+        std::int64_t dc = -1; // the record count as this program last read or wrote it; -1: read it from the file
     };
 
     bool dbf_getopenfile(const std::string &datei, dbdatei *&file, bool &readonly);
