@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define KK_FALTKOPIE_AVX2 1
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -124,6 +127,43 @@ Blocknadel::Blocknadel(std::string text, const std::array<std::uint32_t, 256> &h
     seltenheit_ = m ? std::min(h(pos1_), h(pos2_)) : 0;
 }
 
+#if defined(KK_FALTKOPIE_AVX2)
+namespace {
+
+// Thirty-two start positions at once where the processor has AVX2; returns where the caller goes on.
+__attribute__((target("avx2"))) const char *finden_avx2(const char *p, const char *letzter, const char *t,
+                                                          std::size_t m, std::size_t pos1, std::size_t pos2,
+                                                          const char *&fund) {
+    const __m256i b1 = _mm256_set1_epi8(t[pos1]), b2 = _mm256_set1_epi8(t[pos2]);
+    while (p + 31 <= letzter) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + pos1));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + pos2));
+        auto maske = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, b1), _mm256_cmpeq_epi8(b, b2))));
+        while (maske) {
+            const int bit = __builtin_ctz(maske);
+            if (std::memcmp(p + bit, t, m) == 0) {
+                fund = p + bit;
+                return p;
+            }
+            maske &= maske - 1;
+        }
+        p += 32;
+    }
+    return p;
+}
+
+bool mit_avx2() {
+    static const bool ja = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return ja;
+}
+
+} // namespace
+#endif
+
 const char *Blocknadel::finden(const char *anfang, const char *ende) const {
     const std::size_t m = text_.size();
     if (m == 0)
@@ -135,6 +175,14 @@ const char *Blocknadel::finden(const char *anfang, const char *ende) const {
         return static_cast<const char *>(std::memchr(anfang, t[0], static_cast<std::size_t>(ende - anfang)));
     const char *letzter = ende - m; // the last start position
     const char *p = anfang;
+#if defined(KK_FALTKOPIE_AVX2)
+    if (mit_avx2()) {
+        const char *fund = nullptr;
+        p = finden_avx2(p, letzter, t, m, pos1_, pos2_, fund);
+        if (fund)
+            return fund;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i b1 = _mm_set1_epi8(t[pos1_]), b2 = _mm_set1_epi8(t[pos2_]);
     // Sixteen start positions at once while the loads stay inside the block: the furthest byte read is

@@ -1,10 +1,12 @@
 // The scan against a plain implementation of the search rules on generated indexes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 #include "db/subfields.h"
 #include "platform/text.h"
+#include "search/faltkopie.h"
 #include "search/vgl.h"
 #include "search_test_util.h"
 
@@ -253,4 +255,39 @@ TEST(SucheReferenz, FastScanEqualsThePlainRulesOnGeneratedIndexes) {
             ASSERT_EQ(schnell, referenz(u.db, k, {'w', 'g', medien, 't'}, k.starts_with("Jahr") ? "198*" : "pop/rock"))
                 << k;
         }
+}
+
+TEST(SucheReferenz, BlockSearchFindsWhatFindFinds) {
+    // Blocks of every length around the widths compared at once, needles of 1 to 40 bytes from a small alphabet
+    // (so there are many near misses), each start offset: the first occurrence as std::string_view::find has it.
+    std::mt19937 zufall(7);
+    const char alphabet[] = "AAB\"\xC3\x84 ";
+    auto text = [&](std::size_t n) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i)
+            s += alphabet[zufall() % (sizeof alphabet - 1)];
+        return s;
+    };
+    std::array<std::uint32_t, 256> haeufigkeit{};
+    for (unsigned char c : std::string(alphabet))
+        haeufigkeit[c] += c == 'A' ? 9 : 1;
+    long gefunden = 0;
+    for (std::size_t laenge : {0, 1, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 100, 257}) {
+        for (int runde = 0; runde < 30; ++runde) {
+            const std::string block = text(laenge);
+            const std::size_t m = 1 + zufall() % 40;
+            std::string nadel = text(m);
+            if (runde % 3 == 0 && laenge >= m) // taken from the block: often found, also at its very end
+                nadel = block.substr(runde % 2 ? laenge - m : zufall() % (laenge - m + 1), m);
+            const kk::search::detail::Blocknadel b(nadel, haeufigkeit);
+            for (std::size_t von = 0; von <= laenge; von += 1 + laenge / 8) {
+                const char *f = b.finden(block.data() + von, block.data() + laenge);
+                const std::size_t erwartet = std::string_view(block).find(nadel, von);
+                ASSERT_EQ(f ? static_cast<std::size_t>(f - block.data()) : std::string_view::npos, erwartet)
+                    << laenge << " \"" << nadel << "\" ab " << von;
+                gefunden += f != nullptr;
+            }
+        }
+    }
+    EXPECT_GT(gefunden, 200);
 }
