@@ -160,12 +160,18 @@ void TAdvancedVORBIS::kommentare_auswerten(TAdvancedDatahandler &dh, std::string
         if (!roh)
             return;
         dh.ftagsize += static_cast<std::int32_t>(*laenge) + 4;
-        std::string text = pf::ansi_to_utf8(*roh);
+        // Valid UTF-8 (nearly always) is used where it stands; only other bytes are converted into a copy.
+        std::string umgesetzt;
+        std::string_view text = *roh;
+        if (!pf::is_valid_utf8(text)) {
+            umgesetzt = pf::ansi_to_utf8(text);
+            text = umgesetzt;
+        }
         auto gleich = text.find('=');
         if (gleich == std::string::npos)
             continue;
-        std::string name = pf::ascii_upper(pf::trim(std::string_view(text).substr(0, gleich)));
-        std::string wert = pf::trim_copy(std::string_view(text).substr(gleich + 1));
+        std::string name = pf::ascii_upper(pf::trim(text.substr(0, gleich)));
+        std::string wert = pf::trim_copy(text.substr(gleich + 1));
         if (name.empty() || wert.empty())
             continue;
         if (std::string *f = feld(dh.fTags, name)) {
@@ -219,12 +225,19 @@ void TAdvancedVORBIS::flac_auswerten(TAdvancedDatahandler &dh, std::string_view 
             bild_lesen(dh, kopf.substr(start, laenge));
 }
 
-void TAdvancedVORBIS::ogg_auswerten(TAdvancedDatahandler &dh, std::string_view kopf) {
-    OggPakete p = ogg_pakete(kopf);
+namespace {
+
+void pakete_auswerten(TAdvancedDatahandler &dh, const OggPakete &p) {
     if (p.fertig < 1 || !p.erstes.starts_with("\x01vorbis") || !p.zweites.starts_with("\x03vorbis"))
         return;
     dh.ftagpresent = true;
-    kommentare_auswerten(dh, std::string_view(p.zweites).substr(7), 0);
+    TAdvancedVORBIS::kommentare_auswerten(dh, std::string_view(p.zweites).substr(7), 0);
+}
+
+} // namespace
+
+void TAdvancedVORBIS::ogg_auswerten(TAdvancedDatahandler &dh, std::string_view kopf) {
+    pakete_auswerten(dh, ogg_pakete(kopf));
 }
 
 namespace {
@@ -277,11 +290,17 @@ bool TAdvancedVORBIS::loadfromfile_vorbis(const std::string &filename, const md:
         return false;
     const bool ogg = tagtyp_ == RTagtyp::tt_vorbis;
     std::optional<std::string> kopf;
+    std::optional<OggPakete> pakete; // the packets of *kopf, once they are put together
     if (ogg) {
         // The first packets decide alone: when they end inside the first bytes, more would change nothing.
         kopf = f.read(0, ogg_vorschau);
-        if (kopf && kopf->size() < f.size() && ogg_pakete(*kopf).fertig < 2)
-            kopf = f.read(0, ogg_lesemenge);
+        if (kopf) {
+            pakete = ogg_pakete(*kopf);
+            if (kopf->size() < f.size() && pakete->fertig < 2) {
+                kopf = f.read(0, ogg_lesemenge);
+                pakete.reset();
+            }
+        }
     } else {
         // The metadata only, not the audio behind it.
         const auto menge = flac_lesemenge(f, max_taglaenge);
@@ -294,7 +313,7 @@ bool TAdvancedVORBIS::loadfromfile_vorbis(const std::string &filename, const md:
     if (ogg) {
         // A comment packet that begins in the first bytes but runs on (a big one, pictures in it) is read on as
         // far as a FLAC file's metadata would be.
-        OggPakete p = ogg_pakete(*kopf);
+        OggPakete p = pakete ? std::move(*pakete) : ogg_pakete(*kopf);
         if (p.fertig < 2 && p.zweites_begonnen && kopf->size() < f.size() && kopf->size() < max_taglaenge) {
             // In growing steps until the packet ends: the bytes behind it change nothing. Should a read fail,
             // the first bytes are evaluated alone.
@@ -305,14 +324,16 @@ bool TAdvancedVORBIS::loadfromfile_vorbis(const std::string &filename, const md:
                 auto mehr = f.read(0, menge);
                 if (!mehr) {
                     *kopf = erste;
+                    p = ogg_pakete(*kopf);
                     break;
                 }
                 kopf = std::move(mehr);
-                if (menge >= max_taglaenge || kopf->size() >= f.size() || ogg_pakete(*kopf).fertig >= 2)
+                p = ogg_pakete(*kopf);
+                if (menge >= max_taglaenge || kopf->size() >= f.size() || p.fertig >= 2)
                     break;
             }
         }
-        ogg_auswerten(dh, *kopf);
+        pakete_auswerten(dh, p);
     } else
         flac_auswerten(dh, *kopf);
     return true;
