@@ -292,11 +292,12 @@ bool TAdvancedVORBIS::loadfromfile_vorbis(const std::string &filename, const md:
     std::optional<std::string> kopf;
     std::optional<OggPakete> pakete; // the packets of *kopf, once they are put together
     if (ogg) {
-        // The first packets decide alone: when they end inside the first bytes, more would change nothing.
+        // The first packets decide alone: when they end inside the first bytes, more would change nothing. A
+        // comment packet that has begun there but runs on is read on below at once.
         kopf = f.read(0, ogg_vorschau);
         if (kopf) {
             pakete = ogg_pakete(*kopf);
-            if (kopf->size() < f.size() && pakete->fertig < 2) {
+            if (kopf->size() < f.size() && pakete->fertig < 2 && !pakete->zweites_begonnen) {
                 kopf = f.read(0, ogg_lesemenge);
                 pakete.reset();
             }
@@ -320,7 +321,7 @@ bool TAdvancedVORBIS::loadfromfile_vorbis(const std::string &filename, const md:
             const std::string erste = *kopf;
             std::uint64_t menge = kopf->size();
             for (;;) {
-                menge = std::min<std::uint64_t>(menge * 4, max_taglaenge);
+                menge = std::min<std::uint64_t>(std::max<std::uint64_t>(menge, ogg_lesemenge) * 4, max_taglaenge);
                 auto mehr = f.read(0, menge);
                 if (!mehr) {
                     *kopf = erste;
