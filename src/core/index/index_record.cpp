@@ -39,8 +39,12 @@ void anhaengen(std::string &zinf, std::string_view wert) {
 }
 
 // The first bytes of a file every reader is given from memory: the headers, the tag and the first frames of
-// a typical file, and the whole of a small one.
-constexpr std::size_t kopf_vorrat = 16384;
+// a typical file, and the whole of a small one. WAV and WMA files keep their facts in the first few kB.
+std::size_t kopf_vorrat(const std::string &datei) {
+    if (md::dateityp_in_liste(datei, md::typen_wav()) || md::dateityp_in_liste(datei, md::typen_wma()))
+        return 4096;
+    return 16384;
+}
 
 // One pair of reader objects with its lock: they are reused for every file.
 class Tagleser {
@@ -64,7 +68,7 @@ public:
                 offen = &*eigen;
         }
         if (offen)
-            offen->keep_head(kopf_vorrat);
+            offen->keep_head(kopf_vorrat(datei));
         if (!(offen ? v1_.loadfromfile(datei, *offen) : v1_.loadfromfile(datei))) {
             fehler = "Fehler beim Laden des Tag " + v1_.error();
             // tagslesen still tries the other tag: its error text then replaces this one.
