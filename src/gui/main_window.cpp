@@ -1,45 +1,1110 @@
 #include "main_window.h"
 
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSystemTrayIcon>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <filesystem>
 
 #include "app/debug_log.h"
 #include "app/settings.h"
-#include "qt_dialogs.h"
+#include "app/syspfadutil.h"
+#include "media/file_types.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "result_grid_view.h"
+#include "sort_menu.h"
+#include "status_log_dialog.h"
+#include "wait_panel.h"
+
+static void kk_gui_ressourcen_laden() { Q_INIT_RESOURCE(resources); }
 
 namespace kk::gui {
+namespace {
+
+namespace pf = kk::platform;
+
+constexpr const char *text_keine_ergebnisse = "Sie müssen zuerst über die Suchfunktion Mediendateien suchen!";
+
+bool existiert(const std::string &datei) { return !datei.empty() && pf::file_exists(datei); }
+
+} // namespace
 
 TMainform::TMainform(kk::app::StartupState &state, kk::ui::Dialogs &dialogs, QWidget *parent)
-    : QMainWindow(parent), state_(state), dialogs_(dialogs) {
+    : QMainWindow(parent), state_(state), dialogs_(dialogs), db_("Backupgrid", dialogs),
+      bestand_(db_, state.konfig, state.Datenpfad, dialogs),
+      anpassung_([this](const std::string &n) { return bestand_.konfigdatei(n); }, state.Startpfad, dialogs),
+      liste_(db_, anpassung_, dialogs), suche_(liste_) {
+    kk_gui_ressourcen_laden();
+    db_.db_done();
     setObjectName(QStringLiteral("Mainform"));
     setWindowTitle(qs(state.caption));
+    setWindowIcon(QIcon(QStringLiteral(":/klangkiste.svg")));
     setMinimumSize(kk::app::hauptfenster_min_breite, kk::app::hauptfenster_min_hoehe);
-    resize(kk::app::hauptfenster_min_breite, kk::app::hauptfenster_min_hoehe);
-    auto *central = new QWidget(this);
-    central->setObjectName(QStringLiteral("client"));
-    setCentralWidget(central);
+    resize(900, 620);
+    kk::media::dateitypen_setzen(state.konfig.zusaetzlicheaudiodateien, state.konfig.zusaetzlichevideodateien, "");
+    if (state.konfig.FSuchbegriffListe.size() < static_cast<std::size_t>(kk::app::suchbegriff_anzahl))
+        state.konfig.FSuchbegriffListe.resize(kk::app::suchbegriff_anzahl);
+
+    // The main result grid: 3 columns, the row number of the index row invisible.
+    liste_.grid().setinvisiblecols(1);
+    liste_.leeren();
+    liste_.wartepanel = [this](bool an) {
+        if (an)
+            wartepanel_->bittewartenanzeigen();
+        else
+            wartepanel_->hide();
+    };
+    bestand_.ergebnisgitter_leeren = [this] { liste_.leeren(); };
+    suche_.fortschritt = [this] { wartepanel_->Kaffeeanimation(); };
+
+    thread_ = std::make_unique<kk::search::Ttimerthread_inf>(liste_, state_.konfig, hauptthread_, pumpe_);
+    thread_->SynSetupGrid = [this] { SynSetupGrid(); };
+    thread_->laufanzeige = [this](bool an) { rbrunning_->setVisible(an); };
+    thread_->hauptfenster_gesperrt = [this] { return !isEnabled(); };
+    liste_.thread_liest = [this] { return thread_->laeuft(); };
+    liste_.zusatzinfosladen = state_.konfig.Zusatzinfosladen;
+
+    controls_anlegen();
+    haken_anwenden();
 
     starttimer_.setInterval(100);
     connect(&starttimer_, &QTimer::timeout, this, &TMainform::starttimerTimer);
+    einfuehrungtimer_.setInterval(100);
+    connect(&einfuehrungtimer_, &QTimer::timeout, this, &TMainform::Starttimer_einfuehrungTimer);
+    enabledtimer_.setInterval(100);
+    connect(&enabledtimer_, &QTimer::timeout, this, &TMainform::MainformenabledtimerTimer);
+    if (!state_.sichtbarer_start)
+        hide();
     start_executed_ = false;
     starttimer_.start();
 }
+
+TMainform::~TMainform() {
+    shutdown();
+    grid_->grid_model()->bind(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Controls
+
+QAction *TMainform::aktion(const QString &text, void (TMainform::*befehl)(), const QString &name) {
+    auto *a = new QAction(text, this);
+    if (!name.isEmpty())
+        a->setObjectName(name);
+    connect(a, &QAction::triggered, this, [this, befehl] {
+        zeile_in_sicht();
+        (this->*befehl)();
+    });
+    return a;
+}
+
+QToolButton *TMainform::toolbutton(int nr, const QString &hint, QStyle::StandardPixmap icon, QAction *action) {
+    auto *b = new QToolButton(this);
+    b->setObjectName(QStringLiteral("tb%1").arg(nr));
+    b->setAutoRaise(true);
+    b->setToolTip(hint);
+    b->setIcon(style()->standardIcon(icon));
+    b->setIconSize(QSize(20, 20));
+    connect(b, &QToolButton::clicked, action, &QAction::trigger);
+    b->installEventFilter(this);
+    tb_[nr] = b;
+    toolbar_->addWidget(b);
+    return b;
+}
+
+QToolButton *TMainform::tb(int nr) { return nr >= 1 && nr <= 18 ? tb_[nr] : nullptr; }
+
+void TMainform::controls_anlegen() {
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("client"));
+    setCentralWidget(central);
+    auto *haupt = new QVBoxLayout(central);
+    haupt->setContentsMargins(6, 6, 6, 6);
+    haupt->setSpacing(4);
+
+    // Index choice and search box.
+    auto *zeile1 = new QHBoxLayout;
+    cbindexwahl_ = new QComboBox(central);
+    cbindexwahl_->setObjectName(QStringLiteral("cbindexwahl"));
+    cbindexwahl_->setToolTip(QStringLiteral("Hier kann ein Index ausgewählt werden"));
+    cbindexwahl_->setMinimumWidth(200);
+    cbindexwahl_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cballeindexdateien_ = new QCheckBox(QStringLiteral("alle Index-Dateien"), central);
+    cballeindexdateien_->setObjectName(QStringLiteral("cballeindexdateien"));
+    auto *indexlabel = new QLabel(QStringLiteral("Index:"), central);
+    zeile1->addWidget(indexlabel);
+    zeile1->addWidget(cbindexwahl_, 1);
+    zeile1->addWidget(cballeindexdateien_);
+    btnindex_ = new QPushButton(QStringLiteral("Index"), central);
+    btnindex_->setObjectName(QStringLiteral("btnindex"));
+    zeile1->addWidget(btnindex_);
+    haupt->addLayout(zeile1);
+
+    auto *zeile2 = new QHBoxLayout;
+    auto *suchlabel = new QLabel(QStringLiteral("Suche:"), central);
+    suchbox_ = new QComboBox(central);
+    suchbox_->setObjectName(QStringLiteral("Suchbegriffeingabe"));
+    suchbox_->setToolTip(QStringLiteral("Hier kann ein Suchbegriff eingegeben werden"));
+    suchbox_->setEditable(true);
+    suchbox_->setInsertPolicy(QComboBox::NoInsert);
+    suchbox_->setMaxVisibleItems(20);
+    suchbox_->installEventFilter(this);
+    suchbox_->lineEdit()->installEventFilter(this);
+    btnall_ = new QPushButton(QStringLiteral("Alle"), central);
+    btnall_->setObjectName(QStringLiteral("btnall"));
+    zeile2->addWidget(suchlabel);
+    zeile2->addWidget(suchbox_, 1);
+    zeile2->addWidget(btnall_);
+    haupt->addLayout(zeile2);
+
+    // The three option groups.
+    suchoptionen_ = new QWidget(central);
+    auto *optionen = new QHBoxLayout(suchoptionen_);
+    optionen->setContentsMargins(0, 0, 0, 0);
+    auto gruppe = [&](const QString &titel, const std::vector<std::pair<QString, QString>> &knoepfe,
+                      QRadioButton **ziel) {
+        auto *box = new QGroupBox(titel, suchoptionen_);
+        auto *lay = new QHBoxLayout(box);
+        lay->setContentsMargins(6, 2, 6, 2);
+        auto *g = new QButtonGroup(box);
+        for (std::size_t i = 0; i < knoepfe.size(); ++i) {
+            auto *rb = new QRadioButton(knoepfe[i].second, box);
+            rb->setObjectName(knoepfe[i].first);
+            g->addButton(rb);
+            lay->addWidget(rb);
+            ziel[i] = rb;
+        }
+        optionen->addWidget(box);
+    };
+    gruppe(QStringLiteral("Suchen in"),
+           {{QStringLiteral("rbsuchquelletitelartist"), QStringLiteral("Titel/Artist")},
+            {QStringLiteral("rbsuchquellealben"), QStringLiteral("Album")},
+            {QStringLiteral("rbsuchquelleGenre"), QStringLiteral("Genre")},
+            {QStringLiteral("rbsuchquelleAlle"), QStringLiteral("Alle")},
+            {QStringLiteral("rbsuchquellezusatz"), QStringLiteral("weitere")}},
+           rbquelle_);
+    gruppe(QStringLiteral("Verfahren"),
+           {{QStringLiteral("rbsuchverfahrengenau"), QStringLiteral("genau")},
+            {QStringLiteral("rbsuchverfahrenund"), QStringLiteral("und")},
+            {QStringLiteral("rbsuchverfahrenoder"), QStringLiteral("oder")},
+            {QStringLiteral("rbsuchverfahrenunscharf"), QStringLiteral("ähnlich")}},
+           rbverfahren_);
+    gruppe(QStringLiteral("Medien"),
+           {{QStringLiteral("rbsuchenachaudio"), QStringLiteral("Audio")},
+            {QStringLiteral("rbsuchenachvideo"), QStringLiteral("Video")},
+            {QStringLiteral("rbsuchenachaudiovideo"), QStringLiteral("Alle")}},
+           rbmedien_);
+    optionen->addStretch(1);
+    haupt->addWidget(suchoptionen_);
+
+    // Toolbar.
+    toolbar_ = new QToolBar(central);
+    toolbar_->setObjectName(QStringLiteral("toolbar"));
+    toolbar_->setIconSize(QSize(20, 20));
+    act_abspielen_ = aktion(QStringLiteral("Abspielen (=Doppelklick)"), &TMainform::abspielen);
+    act_hinzufuegen_ = aktion(QStringLiteral("Zu Playlist hinzufügen (='#'-Taste  P1:\"<\", P2:\">\")"),
+                              &TMainform::hinzufuegen);
+    act_vorhoeren_ = aktion(QStringLiteral("Datei vorhören (='-' Taste)"), &TMainform::vorhoeren);
+    act_infobox_ = aktion(QStringLiteral("Datei InfoBox einblenden"), &TMainform::abspielen);
+    disconnect(act_infobox_, &QAction::triggered, nullptr, nullptr);
+    connect(act_infobox_, &QAction::triggered, this, [this] {
+        zeile_in_sicht();
+        if (!zinfviewer_zeigen)
+            return;
+        kk::app::Debug_Log("DateiInfobox zeigen: " + pfad(aktuelle_zeile()));
+        zinfviewer_zeigen();
+    });
+    QAction *act_markieren =
+        aktion(QStringLiteral("Datei markieren (='+' Taste bzw. Strg/Shift+Klick)"), &TMainform::markieren);
+    QAction *act_alle = aktion(QStringLiteral("Alle markieren"), &TMainform::alle_markieren);
+    QAction *act_keine = aktion(QStringLiteral("Alle Markierungen aufheben"), &TMainform::alle_markierungen_aufheben);
+    act_markierte_hinzu_ =
+        aktion(QStringLiteral("Alle markierten zu Playliste hinzufügen"), &TMainform::markierte_hinzufuegen);
+    act_gezeigte_hinzu_ =
+        aktion(QStringLiteral("Alle gezeigten zu Playliste hinzufügen"), &TMainform::gezeigte_hinzufuegen);
+    QAction *act_loeschen = aktion(QStringLiteral("Datei löschen"), &TMainform::datei_loeschen);
+    QAction *act_markierte_loeschen =
+        aktion(QStringLiteral("Alle markierten Dateien löschen"), &TMainform::markierte_loeschen);
+    act_cover_ = aktion(QStringLiteral("Cover aus Verzeichnis anzeigen"), &TMainform::cover_anzeigen);
+    QAction *act_oeffnen_mit = aktion(QStringLiteral("Datei mit anderem Programm öffnen"), &TMainform::oeffnen_mit);
+    QAction *act_verzeichnis =
+        aktion(QStringLiteral("Verzeichnis im Explorer öffnen"), &TMainform::verzeichnis_oeffnen);
+    act_export_ = aktion(QStringLiteral("Suchergebnis exportieren"), &TMainform::abspielen);
+    disconnect(act_export_, &QAction::triggered, nullptr, nullptr);
+    connect(act_export_, &QAction::triggered, this, [this] {
+        zeile_in_sicht();
+        if (!exportliste_oeffnen || keine_ergebnisse())
+            return;
+        exportliste_oeffnen();
+    });
+    QAction *act_spieldauer = aktion(QStringLiteral("Spieldauer ausrechnen"), &TMainform::spieldauer_ausrechnen);
+
+    toolbutton(1, QStringLiteral("Datei abspielen (Doppelklick)"), QStyle::SP_MediaPlay, act_abspielen_);
+    toolbutton(2, QStringLiteral("Datei zu Playliste des Players hinzufügen (='#'-Taste)"),
+               QStyle::SP_FileDialogNewFolder, act_hinzufuegen_);
+    toolbutton(3, QStringLiteral("Datei vorhöhren (auf optionaler 2. Soundkarte) (='<'-Taste)"),
+               QStyle::SP_MediaVolume, act_vorhoeren_);
+    toolbutton(5, QStringLiteral("Datei Infobox anzeigen"), QStyle::SP_MessageBoxInformation, act_infobox_);
+    toolbar_->addSeparator();
+    toolbutton(6, QStringLiteral("Datei markieren (='+'-Taste)"), QStyle::SP_DialogApplyButton, act_markieren);
+    toolbutton(7, QStringLiteral("Alle markieren"), QStyle::SP_DialogYesButton, act_alle);
+    toolbutton(8, QStringLiteral("Alle Markierungen aufheben"), QStyle::SP_DialogNoButton, act_keine);
+    toolbutton(9, QStringLiteral("Alle markierten zu Playliste hinzufügen"), QStyle::SP_ArrowRight,
+               act_markierte_hinzu_);
+    toolbutton(10, QStringLiteral("Alle gezeigten zu Playliste hinzufügen"), QStyle::SP_ArrowForward,
+               act_gezeigte_hinzu_);
+    toolbar_->addSeparator();
+    toolbutton(13, QStringLiteral("Datei löschen"), QStyle::SP_TrashIcon, act_loeschen);
+    toolbutton(14, QStringLiteral("alle markierten Dateien löschen"), QStyle::SP_DialogDiscardButton,
+               act_markierte_loeschen);
+    toolbutton(15, QStringLiteral("Verzeichnis im Explorer öffnen"), QStyle::SP_DirOpenIcon, act_verzeichnis);
+    toolbutton(17, QStringLiteral("Suchergebnis exportieren"), QStyle::SP_DialogSaveButton, act_export_);
+    toolbutton(18, QStringLiteral("Spieldauer ausrechnen"), QStyle::SP_BrowserReload, act_spieldauer);
+
+    // Result list with the buttons beside it.
+    auto *mitte = new QHBoxLayout;
+    grid_ = new ResultGridView(central);
+    grid_->setToolTip(QStringLiteral("Sucherergebniss - doppelklick zum Abspielen, rechte Maustaste für weitere "
+                                     "Optionen oder ziehen Sie die Titel per Drag&Drop in die interne Playliste"));
+    grid_->set_liste(&liste_);
+    auto *knoepfe = new QVBoxLayout;
+    btnsort_ = new QPushButton(QStringLiteral("Sortieren"), central);
+    btnsort_->setObjectName(QStringLiteral("btnsort"));
+    btnPrev_ = new QPushButton(QStringLiteral("vorh."), central);
+    btnPrev_->setObjectName(QStringLiteral("btnPrev"));
+    btnnext_ = new QPushButton(QStringLiteral("nächst."), central);
+    btnnext_->setObjectName(QStringLiteral("btnnext"));
+    btnSize_ = new QPushButton(QStringLiteral("<  >"), central);
+    btnSize_->setObjectName(QStringLiteral("btnSize"));
+    btnSize_->installEventFilter(this);
+    count_label_ = new QLabel(QStringLiteral("(- -)"), central);
+    count_label_->setObjectName(QStringLiteral("count_label"));
+    count_label_->setToolTip(QStringLiteral("Anzahl der gefundenen Mediendateien"));
+    count_label_->setAlignment(Qt::AlignCenter);
+    rbrunning_ = new QRadioButton(central);
+    rbrunning_->setObjectName(QStringLiteral("rbrunning"));
+    rbrunning_->setChecked(true);
+    rbrunning_->setEnabled(false);
+    rbrunning_->setToolTip(QStringLiteral("Zusatzinformationen werden eingelesen"));
+    rbrunning_->hide();
+    for (QPushButton *b : {btnsort_, btnPrev_, btnnext_, btnSize_})
+        knoepfe->addWidget(b);
+    knoepfe->addStretch(1);
+    knoepfe->addWidget(rbrunning_, 0, Qt::AlignHCenter);
+    knoepfe->addWidget(count_label_);
+    mitte->addWidget(grid_, 1);
+    mitte->addLayout(knoepfe);
+    auto *listenbereich = new QVBoxLayout;
+    listenbereich->setSpacing(0);
+    listenbereich->addWidget(toolbar_);
+    listenbereich->addLayout(mitte, 1);
+    haupt->addLayout(listenbereich, 1);
+
+    sortmenu_ = new SortMenu(central);
+    wartepanel_ = new WaitPanel(central);
+    startlogo_ = new StartLogo(central);
+    statusdlg_ = new StatusLogDialog(this);
+
+    // Popup menu, in menu order.
+    popup_ = new QMenu(this);
+    popup_->setObjectName(QStringLiteral("MainPopupMenu"));
+    for (QAction *a : {act_abspielen_, act_hinzufuegen_, act_vorhoeren_, act_infobox_, act_markieren, act_alle,
+                       act_keine, act_markierte_hinzu_, act_gezeigte_hinzu_, act_loeschen, act_markierte_loeschen,
+                       act_cover_, act_oeffnen_mit, act_verzeichnis, act_export_, act_spieldauer})
+        popup_->addAction(a);
+
+    // Tray icon and its menu.
+    tray_ = new QSystemTrayIcon(QIcon(QStringLiteral(":/klangkiste.svg")), this);
+    tray_->setObjectName(QStringLiteral("TrayIconMain"));
+    tray_->setToolTip(QStringLiteral("Klangkiste"));
+    traymenu_ = new QMenu(this);
+    QAction *t_oeffnen = traymenu_->addAction(QStringLiteral("öffnen / wiederherstellen"));
+    QAction *t_ende = traymenu_->addAction(QStringLiteral("Programm beenden"));
+    connect(t_oeffnen, &QAction::triggered, this, &TMainform::aus_tray_wiederherstellen);
+    connect(t_ende, &QAction::triggered, this, &TMainform::programm_beenden_tray);
+    tray_->setContextMenu(traymenu_);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
+            aus_tray_wiederherstellen();
+    });
+
+    // Shortcuts.
+    auto kurz = [this](const QKeySequence &k, std::function<void()> f) {
+        auto *s = new QShortcut(k, this);
+        s->setContext(Qt::ApplicationShortcut);
+        connect(s, &QShortcut::activated, this, std::move(f));
+    };
+    kurz(QKeySequence(Qt::Key_F1), [this] { handbuch_oeffnen(); });
+    kurz(QKeySequence(Qt::Key_F11), [this] {
+        if (isActiveWindow())
+            popup_->popup(mapToGlobal(QPoint(0, 0)));
+    });
+    kurz(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { acttotrayExecute(); });
+    kurz(QKeySequence(Qt::CTRL | Qt::Key_D), [] {});
+
+    // Wiring.
+    connect(grid_, &ResultGridView::klick, this, &TMainform::grid_klick);
+    connect(grid_, &ResultGridView::enterGedrueckt, this, [this] {
+        if (konfig().DOPPELKLICKMP3STARTEN)
+            abspielen();
+        else
+            hinzufuegen();
+    });
+    connect(grid_, &ResultGridView::hinzufuegenGedrueckt, this, &TMainform::hinzufuegen);
+    connect(grid_, &ResultGridView::playerAddGedrueckt, this, &TMainform::hinzufuegen);
+    connect(grid_, &ResultGridView::vorhoerenGedrueckt, this, &TMainform::vorhoeren);
+    connect(grid_, &ResultGridView::loeschenGedrueckt, this, &TMainform::datei_loeschen);
+    connect(grid_, &ResultGridView::zeichenGetippt, this, &TMainform::zeichen_getippt);
+    connect(grid_, &ResultGridView::kontextmenu, this, [this](const QPoint &p) { popup_->popup(p); });
+
+    connect(btnall_, &QPushButton::clicked, this, [this] {
+        kk::app::Debug_Log("B_Alle");
+        suchbox_->setCurrentText(QString());
+        quelle_setzen('t');
+        suchbox_->setCurrentText(QStringLiteral("*"));
+        sucheextstarten();
+    });
+    connect(btnsort_, &QPushButton::clicked, this, &TMainform::sortmenue_oeffnen);
+    connect(btnPrev_, &QPushButton::clicked, this, &TMainform::vorherige);
+    connect(btnnext_, &QPushButton::clicked, this, &TMainform::naechste);
+    connect(btnindex_, &QPushButton::clicked, this, &TMainform::index_button);
+    connect(sortmenu_, &SortMenu::sortieren, this, &TMainform::sortieren);
+    connect(sortmenu_, &SortMenu::mischen, this, [this] { sortieren(0, true); });
+    connect(sortmenu_, &SortMenu::richtungGeaendert, this, [this](bool auf) { konfig().sortaufsteigend = auf; });
+
+    const char quellen[] = {'t', 'a', 'g', 'l', 'w'};
+    for (int i = 0; i < 5; ++i)
+        connect(rbquelle_[i], &QRadioButton::clicked, this, [this, q = quellen[i]] {
+            kk::app::Debug_Log("B_check_quelle_Mouseup");
+            quelle_setzen(q);
+            sucheextstarten();
+        });
+    const char verfahren[] = {'g', 'u', 'o', 'n'};
+    for (int i = 0; i < 4; ++i)
+        connect(rbverfahren_[i], &QRadioButton::clicked, this, [this, v = verfahren[i]] {
+            kk::app::Debug_Log("B_check_verfahren_Mouseup");
+            verfahren_setzen(v);
+            suchverfahrenhandling();
+            sucheextstarten();
+        });
+    const char medien[] = {'a', 'v', 'l'};
+    for (int i = 0; i < 3; ++i)
+        connect(rbmedien_[i], &QRadioButton::clicked, this, [this, m = medien[i]] {
+            kk::app::Debug_Log("B_check_medien_Mouseup");
+            medien_setzen(m);
+            suchverfahrenhandling();
+            sucheextstarten();
+        });
+    connect(cballeindexdateien_, &QCheckBox::clicked, this, [this](bool an) {
+        thread_stoppen(20);
+        gitter_leeren();
+        bestand_.index_schliessen();
+        konfig().SUCHEINALLENLISTEN = an;
+        sucheextstarten();
+    });
+    connect(cbindexwahl_, &QComboBox::activated, this, [this](int i) {
+        thread_stoppen(4);
+        bestand_.cbindexwahl.select(i);
+        gitter_leeren();
+        bestand_.index_schliessen();
+    });
+    connect(suchbox_, &QComboBox::activated, this, [this](int) {
+        // Picking an entry of the criteria list searches at once.
+        if (konfig().Suchquelle == "w")
+            sucheextstarten();
+    });
+    suchauswahl_anzeigen();
+}
+
+void TMainform::haken_anwenden() {
+    if (platzierung_laden && !platziert_) {
+        platziert_ = true;
+        platzierung_laden(this);
+    }
+    const bool spieler = static_cast<bool>(player);
+    for (QAction *a : {act_abspielen_, act_hinzufuegen_, act_vorhoeren_, act_markierte_hinzu_, act_gezeigte_hinzu_})
+        a->setVisible(spieler);
+    for (int nr : {1, 2, 3, 9, 10})
+        tb_[nr]->setVisible(spieler);
+    btnPrev_->setVisible(spieler);
+    btnnext_->setVisible(spieler);
+    act_infobox_->setVisible(static_cast<bool>(zinfviewer_zeigen));
+    tb_[5]->setVisible(static_cast<bool>(zinfviewer_zeigen));
+    act_cover_->setVisible(static_cast<bool>(cover_zeigen));
+    act_export_->setVisible(static_cast<bool>(exportliste_oeffnen));
+    tb_[17]->setVisible(static_cast<bool>(exportliste_oeffnen));
+    btnindex_->setVisible(static_cast<bool>(indexverwaltung_oeffnen));
+}
+
+kk::ui::StatusLog &TMainform::statusdlg() { return *statusdlg_; }
+
+// The search selectors as the settings hold them.
+void TMainform::suchauswahl_anzeigen() {
+    const kk::search::Sucheinstellungen e = kk::search::sucheinstellungen(konfig());
+    const std::string q = "tagl w", v = "guon", m = "avl";
+    const std::string quellen = "taglw";
+    for (int i = 0; i < 5; ++i)
+        rbquelle_[i]->setChecked(quellen[static_cast<std::size_t>(i)] == e.quelle);
+    for (int i = 0; i < 4; ++i)
+        rbverfahren_[i]->setChecked(v[static_cast<std::size_t>(i)] == e.verfahren);
+    for (int i = 0; i < 3; ++i)
+        rbmedien_[i]->setChecked(m[static_cast<std::size_t>(i)] == e.medien);
+    cballeindexdateien_->setChecked(konfig().SUCHEINALLENLISTEN);
+    (void)q;
+}
+
+void TMainform::quelle_setzen(char q) {
+    konfig().Suchquelle = std::string(1, q);
+    const std::string quellen = "taglw";
+    const auto pos = quellen.find(q);
+    if (pos != std::string::npos)
+        rbquelle_[pos]->setChecked(true);
+    suchverfahrenhandling();
+}
+
+void TMainform::verfahren_setzen(char v) { konfig().Suchverfahren = std::string(1, v); }
+
+void TMainform::medien_setzen(char m) { konfig().Suchenach = std::string(1, m); }
+
+void TMainform::suchverfahrenhandling() {
+    kk::search::Suchbox box;
+    box.nur_auswahl = !suchbox_->isEditable();
+    box.text = us(suchbox_->currentText());
+    const char q = kk::search::sucheinstellungen(konfig()).quelle;
+    kk::search::suchverfahrenhandling(box, q, konfig().FSuchbegriffListe, bestand_.gruppenliste);
+    const QSignalBlocker b(suchbox_);
+    suchbox_->clear();
+    suchbox_->setEditable(!box.nur_auswahl);
+    if (!box.nur_auswahl) {
+        suchbox_->lineEdit()->installEventFilter(this);
+        suchbox_->setInsertPolicy(QComboBox::NoInsert);
+    }
+    for (const std::string &e : box.liste)
+        suchbox_->addItem(qs(e));
+    if (box.nur_auswahl)
+        suchbox_->setCurrentIndex(box.text.empty() ? -1 : suchbox_->findText(qs(box.text)));
+    else
+        suchbox_->setCurrentText(qs(box.text));
+}
+
+void TMainform::indexwahl_anzeigen() {
+    const QSignalBlocker b(cbindexwahl_);
+    cbindexwahl_->clear();
+    for (const std::string &n : bestand_.cbindexwahl.items)
+        cbindexwahl_->addItem(qs(n));
+    cbindexwahl_->setCurrentIndex(bestand_.cbindexwahl.itemindex);
+}
+
+void TMainform::indexliste_fuellen(bool letzteswaehlen) {
+    bestand_.indexliste_fuellen(letzteswaehlen);
+    indexwahl_anzeigen();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Start sequence, first start, modal guard
 
 void TMainform::starttimerTimer() {
     if (start_executed_)
         return;
     start_executed_ = true;
     starttimer_.stop();
+    update();
+
+    // Bind the grid to its view: automatic repaint, sub-columns when "AlsEigeneSpalte" is 2.
+    grid_->grid_model()->bind(&liste_.grid());
+    liste_.grid().setdrawgridautorepaint(true);
+    liste_.grid().setdrawgrid_columnsubmode(konfig().AlsEigeneSpalte == 2);
+    liste_.grid().setdrawgrid_columnsubseparator(", ");
+    spaltenbreiten_setzen();
+
     if (state_.sichtbarer_start) {
         if (isMinimized())
             showNormal();
         else
             show();
+        activateWindow();
+    } else {
+        acttotrayExecute();
     }
+    startlogo_->zentrieren();
+    startlogo_->meldung(QStringLiteral("Einlesen der Indexdatei(en)"));
+    startlogo_->show();
+    startlogo_->raise();
+    if (isVisible())
+        repaint();
+
+    indexliste_fuellen(true);
+    suchverfahrenhandling();
+    if (!state_.noindex) {
+        suche_starten();
+        suchverfahrenhandling();
+    }
+    wartepanel_->hide();
+    startlogo_->meldung(QStringLiteral("Start wird abgeschlossen"));
+    if (isVisible())
+        repaint();
+    QTimer::singleShot(500, this, &TMainform::start_abschliessen);
+}
+
+void TMainform::start_abschliessen() {
+    startlogo_->hide();
     if (state_.konfig.debugstart)
-        kk::app::Debug_Init("Klangkiste " + state_.Programmversion + " RP: " + state_.Startpfad +
-                                " WP: " + state_.Datenpfad,
-                            state_.Datenpfad, dialogs_);
+        kk::app::Debug_Init(kk::app::debug_startzeile(state_), state_.Datenpfad, dialogs_);
+    if (isVisible()) {
+        SynSetupGrid();
+        update();
+    }
+    enabledtimer_.start();
+    if (state_.sichtbarer_start && state_.konfig.neue_programmversion)
+        einfuehrungtimer_.start();
     emit startSequenceFinished();
+}
+
+void TMainform::Starttimer_einfuehrungTimer() {
+    einfuehrungtimer_.stop();
+    if (einfuehrung)
+        einfuehrung();
+    alte_indexdateien_uebernehmen();
+    indexliste_fuellen(false);
+    if (bestand_.cbindexwahl.items.empty() || bestand_.cbindexwahl.text.starts_with("#")) {
+        if (dialogs_.question("Es ist zur Zeit kein Index geladen.\n\r"
+                              "Möchten Sie jetzt Ihre Datenträger nach Mediendateien durchsuchen lassen?") &&
+            index_erstellen)
+            index_erstellen();
+    }
+}
+
+void TMainform::alte_indexdateien_uebernehmen() {
+    try {
+        const std::string alt = kk::app::datenpfad_ermitteln("Hoerfix", false, dialogs_);
+        namespace fs = std::filesystem;
+        if (alt.empty() || state_.Datenpfad.empty() || !fs::is_directory(alt) || !fs::is_directory(state_.Datenpfad))
+            return;
+        kk::app::dateien_kopieren(alt + "/index/", state_.Datenpfad + "/index/");
+    } catch (const std::exception &) {
+        dialogs_.information("Leider konnten Ihre alten Indexdateien nicht kopiert werden, bitte kopieren Sie diese "
+                             "manuell oder lesen Sie Ihre Mediendateien neu ein!");
+    }
+}
+
+void TMainform::MainformenabledtimerTimer() {
+    try {
+        const bool modal = statusdlg_->isVisible() || (modales_fenster_offen && modales_fenster_offen());
+        if (modal == isEnabled())
+            setEnabled(!modal);
+    } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Search
+
+void TMainform::thread_stoppen(int nr) {
+    kk::app::Debug_Log("Thread 01:" + std::to_string(nr) + " stoppen");
+    thread_->timerthread_inf_stoppen();
+    rbrunning_->hide();
+}
+
+void TMainform::gitter_leeren() {
+    liste_.leeren();
+    count_label_->setText(QString());
+}
+
+void TMainform::sucheextstarten() {
+    const std::string text = us(suchbox_->currentText());
+    if (text.empty() || suche_laeuft_)
+        return;
+    suche_laeuft_ = true;
+    thread_stoppen(8);
+    wartepanel_->bittewartenanzeigen();
+    suche_starten();
+    if (konfig().SUCHEEINGABELOESCHEN)
+        suchbox_->setCurrentText(QString());
+    wartepanel_->hide();
+    thread_->timerthread_inf_starten();
+    suche_laeuft_ = false;
+}
+
+void TMainform::suche_starten() {
+    // Font and row height of the list.
+    QFont f = font();
+    if (konfig().listefettdrucken)
+        f.setBold(true);
+    if (konfig().listegrossdrucken)
+        f.setPointSizeF(f.pointSizeF() + 1);
+    grid_->setFont(f);
+    grid_->set_row_height(static_cast<int>(std::lround(QFontMetrics(f).height() * 1.2)));
+    count_label_->setText(QString());
+
+    const std::string text = us(suchbox_->currentText());
+    // The list is written in one go; the view is told once at the end.
+    liste_.grid().setdrawgridautorepaint(false);
+    const std::string label = kk::search::suche_starten(suche_, bestand_, konfig(), text, index_erstellen);
+    liste_.grid().setdrawgridautorepaint(true);
+    nach_suche_anzeigen();
+    if (kk::search::sucheinstellungen(konfig()).quelle != 'w') {
+        // The history changed: refill the box's list, keeping its text.
+        const QString t = suchbox_->currentText();
+        const QSignalBlocker b(suchbox_);
+        suchbox_->clear();
+        for (const std::string &e : konfig().FSuchbegriffListe)
+            if (!e.empty())
+                suchbox_->addItem(qs(e));
+        suchbox_->setCurrentText(t);
+    }
+    if (isVisible() && isEnabled())
+        grid_->setFocus();
+    count_label_->setText(qs(label));
+}
+
+void TMainform::nach_suche_anzeigen() {
+    ResultGridModel *m = grid_->grid_model();
+    m->rows_changed(0, liste_.grid().rowcount() - 1);
+    if (liste_.grid().rowcount() > 0) {
+        grid_->grid_model()->set_current_row(0);
+        grid_->scrollToTop();
+    }
+    grid_->viewport()->update();
+}
+
+// A letter typed in the list goes on in the search box; only the criteria mode searches at once.
+void TMainform::zeichen_getippt(const QString &zeichen) {
+    if (!suchbox_->isEditable())
+        return;
+    suchbox_->setCurrentText(suchbox_->currentText() + zeichen);
+    suchbox_->setFocus();
+    suchbox_->lineEdit()->setCursorPosition(static_cast<int>(suchbox_->currentText().size()));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Row commands
+
+std::int64_t TMainform::aktuelle_zeile() const { return grid_->current_row(); }
+
+std::string TMainform::pfad(std::int64_t zeile) {
+    if (zeile < 0)
+        return {};
+    return liste_.lesedaten(0, zeile);
+}
+
+bool TMainform::bereitstellen(const std::string &datei) {
+    return dateibereitstellen ? dateibereitstellen(datei) : true;
+}
+
+bool TMainform::keine_ergebnisse() {
+    const std::int64_t r = aktuelle_zeile();
+    if (r < 0 || r >= liste_.grid().rowcount() || pf::trim_copy(liste_.grid().getcell(0, r)).empty()) {
+        dialogs_.information(text_keine_ergebnisse);
+        return true;
+    }
+    return false;
+}
+
+// A current row scrolled out of sight is moved to the first visible row before a toolbar command acts.
+void TMainform::zeile_in_sicht() {
+    const std::int64_t r = aktuelle_zeile();
+    if (r < 0)
+        return;
+    const int oben = grid_->top_row();
+    if (r < oben || r > oben + grid_->visible_rows())
+        grid_->grid_model()->set_current_row(oben);
+}
+
+void TMainform::grid_klick() {
+    if (sortmenu_->offen())
+        sortmenu_->schliessen();
+    if (zinfviewer_laden)
+        zinfviewer_laden();
+}
+
+void TMainform::zeile_setzen(std::int64_t alt) {
+    const std::int64_t n = liste_.grid().rowcount();
+    if (n <= 0)
+        return;
+    grid_->grid_model()->set_current_row(std::min(alt, n - 1));
+}
+
+void TMainform::datei_loeschen() {
+    if (keine_ergebnisse())
+        return;
+    thread_stoppen(3);
+    if (!dialogs_.question("Wollen Sie diese Datei wirklich löschen?"))
+        return;
+    const std::int64_t r = aktuelle_zeile();
+    const std::string datei = pfad(r);
+    kk::app::Debug_Log("Datei löschen: " + datei);
+    if (existiert(datei)) {
+        if (!bereitstellen(datei))
+            return;
+        if (!pf::remove_file(datei))
+            dialogs_.warning("Fehler beim löschen von:\n\r" + datei);
+    }
+    if (existiert(datei))
+        return;
+    if (!liste_.loeschedaten_row(r))
+        dialogs_.warning("Fehler beim Entfernen des Eintrags aus dem Index");
+    sucheextstarten();
+    zeile_setzen(r);
+}
+
+void TMainform::markierte_loeschen() {
+    if (keine_ergebnisse())
+        return;
+    thread_stoppen(2);
+    if (!dialogs_.question("Wollen Sie alle markierten Dateien wirklich löschen?"))
+        return;
+    const std::int64_t alt = aktuelle_zeile();
+    StatusLogDialog &s = *statusdlg_;
+    s.clear(false);
+    s.add_log("Dateien löschen");
+    s.add_log("");
+    s.add_log("");
+    s.show();
+    const std::int64_t n = liste_.grid().rowcount();
+    s.set_progress_max(n);
+    // Removing an index row does not move the other rows of the open index, so the result rows keep their
+    // references while the loop runs.
+    for (std::int64_t r = 0; r < n; ++r) {
+        s.set_progress(r + 1);
+        if (!s.isVisible()) {
+            s.add_log("");
+            s.add_log("*** Löschvorgang abgebrochen");
+            break;
+        }
+        const std::string zelle = liste_.grid().getcell(0, r);
+        if (kk::search::ist_markiert(zelle)) {
+            const std::string datei = pfad(r);
+            if (!datei.empty()) {
+                if (existiert(datei)) {
+                    if (!bereitstellen(datei))
+                        break;
+                    kk::app::Debug_Log("Datei löschen (mehrfach): " + datei);
+                    if (pf::remove_file(datei))
+                        s.add_log(datei);
+                    else
+                        s.add_log("Fehler beim löschen von:" + datei);
+                }
+                if (!liste_.loeschedaten_row(r))
+                    dialogs_.warning("Fehler beim Entfernen des Eintrags aus dem Index");
+            }
+        }
+        pumpe_.process_events();
+    }
+    sucheextstarten();
+    zeile_setzen(alt);
+}
+
+void TMainform::verzeichnis_oeffnen() {
+    const std::int64_t r = aktuelle_zeile();
+    if (r < 0)
+        return;
+    const std::string datei = pfad(r);
+    if (datei.empty())
+        return;
+    const std::string ordner = kk::media::dateiverzeichnis(datei);
+    std::string fehler;
+    const std::string anfang = kk::media::grossbuchstaben(datei.substr(0, std::min<std::size_t>(7, datei.size())));
+    const std::string ziel = anfang != "HTTP://" ? ordner : konfig().DOWNLOADDIR;
+    if (!pf::open_with_desktop(ziel, &fehler))
+        kk::app::Debug_Log("Verzeichnis öffnen: " + fehler);
+}
+
+void TMainform::cover_anzeigen() {
+    const std::int64_t r = aktuelle_zeile();
+    if (r < 0 || !cover_zeigen)
+        return;
+    const std::string datei = pfad(r);
+    if (datei.empty())
+        return;
+    const std::string cover = kk::media::albumcover_suchen(datei, konfig().coveroptdatei);
+    if (cover.empty()) {
+        std::string text = "Im Verzeichnis %s liegt kein Cover!";
+        text.replace(text.find("%s"), 2, kk::media::dateiverzeichnis(datei));
+        dialogs_.information(text);
+        return;
+    }
+    cover_zeigen(cover);
+}
+
+void TMainform::oeffnen_mit() {
+    if (keine_ergebnisse())
+        return;
+    thread_stoppen(13);
+    const std::string datei = pfad(aktuelle_zeile());
+    kk::app::Debug_Log("Datei \"öffnen mit\" " + datei);
+    if (datei.empty() || !bereitstellen(datei))
+        return;
+    std::optional<std::string> programm;
+    if (programm_waehlen) {
+        programm = programm_waehlen(datei);
+    } else {
+        const QString p = QFileDialog::getOpenFileName(this, QStringLiteral("Datei mit anderem Programm öffnen"),
+                                                       QStringLiteral("/usr/bin"));
+        if (!p.isEmpty())
+            programm = us(p);
+    }
+    if (!programm || programm->empty())
+        return;
+    std::string fehler;
+    if (!pf::start_detached(*programm, {datei}, {}, &fehler))
+        dialogs_.warning(fehler);
+}
+
+void TMainform::spieldauer_ausrechnen() {
+    if (keine_ergebnisse())
+        return;
+    const std::string dauer = liste_.gesamtlaenge();
+    if (dauer.empty())
+        return;
+    dialogs_.information("Die Spieldauer beträgt\n\r" + dauer + "\n\r\n\r(" +
+                         std::to_string(liste_.grid().rowcount()) + " Titel verarbeitet)");
+}
+
+void TMainform::markieren() {
+    const std::int64_t r = aktuelle_zeile();
+    if (r >= 0)
+        liste_.gridselect(r, r, true);
+}
+
+void TMainform::alle_markieren() {
+    const std::int64_t n = liste_.grid().rowcount();
+    if (n > 0)
+        liste_.gridselect(0, n - 1, false);
+}
+
+void TMainform::alle_markierungen_aufheben() { liste_.griddeselectall(); }
+
+void TMainform::sortmenue_oeffnen() {
+    kk::app::Debug_Log("I_B_Sort");
+    sortmenu_->oeffnen(suchoptionen_->geometry().bottom() + 2, konfig().sortaufsteigend);
+}
+
+void TMainform::sortieren(int art, bool aufsteigend) {
+    liste_.grid().setdrawgridautorepaint(false);
+    liste_.suchergebnis_sortieren(art, aufsteigend);
+    liste_.grid().setdrawgridautorepaint(true);
+    grid_->grid_model()->rows_changed(0, liste_.grid().rowcount() - 1);
+    grid_->viewport()->update();
+}
+
+void TMainform::abspielen_zeile(std::int64_t zeile) {
+    if (!player || zeile < 0)
+        return;
+    player(0, {}, zeile);
+}
+
+void TMainform::abspielen() {
+    if (!player || keine_ergebnisse())
+        return;
+    abspielen_zeile(aktuelle_zeile());
+}
+
+void TMainform::hinzufuegen() {
+    if (!player || keine_ergebnisse())
+        return;
+    player(1, {}, aktuelle_zeile());
+}
+
+void TMainform::vorhoeren() {
+    if (!player || keine_ergebnisse())
+        return;
+    player(2, {}, aktuelle_zeile());
+}
+
+void TMainform::markierte_hinzufuegen() {
+    if (!player || keine_ergebnisse())
+        return;
+    std::vector<std::string> pfade;
+    for (std::int64_t r = 0; r < liste_.grid().rowcount(); ++r)
+        if (kk::search::ist_markiert(liste_.grid().getcell(0, r)))
+            pfade.push_back(pfad(r));
+    if (!pfade.empty())
+        player(3, pfade, -1);
+}
+
+void TMainform::gezeigte_hinzufuegen() {
+    if (!player || keine_ergebnisse())
+        return;
+    std::vector<std::string> pfade;
+    for (std::int64_t r = 0; r < liste_.grid().rowcount(); ++r)
+        if (!pf::trim_copy(liste_.grid().getcell(0, r)).empty())
+            pfade.push_back(pfad(r));
+    player(3, pfade, -1);
+}
+
+void TMainform::vorherige() {
+    kk::app::Debug_Log("B_prev");
+    const std::int64_t n = liste_.grid().rowcount();
+    std::int64_t h = liste_.grid().highlightrow();
+    if (h > 0)
+        --h;
+    else
+        h = 0;
+    if (n > 0 && h < n) {
+        grid_->grid_model()->set_current_row(h);
+        if (!keine_ergebnisse())
+            abspielen_zeile(h);
+    }
+    grid_->setFocus();
+}
+
+void TMainform::naechste() {
+    kk::app::Debug_Log("B_next");
+    const std::int64_t n = liste_.grid().rowcount();
+    std::int64_t h = liste_.grid().highlightrow();
+    if (h < n - 1)
+        ++h;
+    if (h < 0)
+        h = 0;
+    if (n > 0) {
+        grid_->grid_model()->set_current_row(h);
+        if (!keine_ergebnisse())
+            abspielen_zeile(h);
+    }
+    grid_->setFocus();
+}
+
+void TMainform::spaltenbreite_aendern(bool schmaler) {
+    kk::app::Debug_Log("B_Size");
+    if (liste_.grid().rowcount() > 0 && liste_.grid().getcell(1, 0).empty())
+        liste_.grid().setcell(1, 0, "<-");
+    const int gitter = grid_->viewport()->width();
+    int breite = grid_->columnWidth(1);
+    if (schmaler) {
+        if (breite - 10 >= 20)
+            breite -= 10;
+    } else if (breite + 10 < gitter - 20) {
+        breite += 10;
+    }
+    breite = std::min(breite, gitter - 50);
+    breite = std::max(breite, 1);
+    konfig().Spaltenposition = breite;
+    SynSetupGrid();
+}
+
+void TMainform::index_button() {
+    kk::app::Debug_Log("B_Indexverwaltung");
+    thread_stoppen(12);
+    gitter_leeren();
+    bestand_.index_schliessen();
+    if (indexverwaltung_oeffnen)
+        indexverwaltung_oeffnen();
+    indexliste_fuellen(false);
+}
+
+void TMainform::handbuch_oeffnen() {
+    const std::string datei = state_.Startpfad + "/Klangkiste_Handbuch.pdf";
+    if (!pf::file_exists(datei)) {
+        dialogs_.warning("Die Hilfedatei wurde auf Ihrem lokalen Rechner nicht gefunden, bitte gehen Sie auf die "
+                         "Webseite, dort finden Sie eine Kopie der Dokumentation!");
+        return;
+    }
+    std::string fehler;
+    if (!pf::open_with_desktop(datei, &fehler))
+        dialogs_.warning("Fehler beim Starten der Hilfe!\n\r" + fehler);
+}
+
+void TMainform::acttotrayExecute() {
+    tray_->show();
+    hide();
+}
+
+void TMainform::aus_tray_wiederherstellen() {
+    showNormal();
+    raise();
+    activateWindow();
+    tray_->hide();
+}
+
+void TMainform::programm_beenden_tray() {
+    if (isEnabled())
+        close();
+    else
+        dialogs_.warning("Das Programm ist grad beschäftigt und kann daher nicht geschlossen werden.\n\r"
+                         "Bitte schließen Sie alle Menüs!");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Column widths
+
+void TMainform::SynSetupGrid() {
+    if (isMinimized() || grid_->grid_model()->columnCount() < 2)
+        return;
+    const int gitter = grid_->viewport()->width();
+    const int pos = konfig().Spaltenposition;
+    if (konfig().AlsEigeneSpalte <= 0) {
+        grid_->setColumnWidth(0, std::max(1, gitter - 1));
+        grid_->setColumnWidth(1, 1);
+    } else if (gitter < pos + 50) {
+        grid_->setColumnWidth(0, 50);
+        grid_->setColumnWidth(1, std::max(1, gitter - 50));
+    } else {
+        grid_->setColumnWidth(0, gitter - pos);
+        grid_->setColumnWidth(1, pos);
+    }
+}
+
+void TMainform::spaltenbreiten_setzen() {
+    kk::db::colinf &inf = liste_.grid().drawgrid_columnsubinf();
+    for (auto &spalte : inf.cols)
+        spalte.fill(45);
+    const std::vector<int> b = kk::search::spaltenbreiten(konfig().zinfbreiten, konfig().zinfauswahl);
+    for (std::size_t l = 0; l < b.size() && l < 50; ++l)
+        inf.cols[1][l] = b[l];
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Events
+
+bool TMainform::eventFilter(QObject *obj, QEvent *event) {
+    if ((obj == suchbox_ || obj == suchbox_->lineEdit()) && event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            sucheextstarten();
+            return true;
+        }
+    }
+    if (obj == btnSize_ && event->type() == QEvent::MouseButtonRelease) {
+        auto *m = static_cast<QMouseEvent *>(event);
+        if (btnSize_->rect().contains(m->position().toPoint()))
+            spaltenbreite_aendern(m->position().x() >= btnSize_->width() / 2.0);
+    }
+    if (event->type() == QEvent::Enter)
+        for (int nr = 1; nr <= 18; ++nr)
+            if (obj == tb_[nr])
+                zeile_in_sicht();
+    return QMainWindow::eventFilter(obj, event);
+}
+
+void TMainform::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    if (!isMinimized())
+        SynSetupGrid();
+    if (startlogo_ && startlogo_->isVisible())
+        startlogo_->zentrieren();
 }
 
 void TMainform::closeEvent(QCloseEvent *event) {
@@ -60,16 +1125,34 @@ void TMainform::shutdown() {
         }
     };
     kk::app::Debug_Log("Programmende: Timer stoppen");
-    starttimer_.stop();
-    starttimer_.setInterval(0);
+    for (QTimer *t : {&starttimer_, &einfuehrungtimer_, &enabledtimer_}) {
+        t->stop();
+        t->setInterval(0);
+    }
+    kk::app::Debug_Log("Programmende: Thread 01 (Zusatzinformationsthread) stoppen");
+    guarded([this] { thread_->timerthread_inf_stoppen(); });
     kk::app::Debug_Log("Programmende: Shutdown (DB)");
+    grid_->grid_model()->bind(nullptr);
+    db_.db_done();
     kk::app::Debug_Log("Programmende: Shutdown (Konfig)");
     guarded([this] {
+        // What the controls hold goes into the settings first.
+        if (start_executed_) {
+            const std::string wahl = pf::trim_copy(bestand_.cbindexwahl.text);
+            if (!wahl.starts_with("#"))
+                konfig().AKTUELL = wahl;
+            konfig().SUCHEINALLENLISTEN = cballeindexdateien_->isChecked();
+        }
         std::string error;
         if (!kk::app::konfig_speichern(state_.konfig, state_.Datenpfad, &error))
             kk::app::Debug_Log("Exception: " + error);
+        if (platzierung_speichern)
+            platzierung_speichern(this);
     });
+    if (zinfviewer_schliessen)
+        zinfviewer_schliessen();
     kk::app::Debug_Log("Programmende: Shutdown (Tray)");
+    guarded([this] { tray_->hide(); });
     kk::app::Debug_Log("Programmende: Shutdown (Debug)");
     try {
         kk::app::Debug_Done(true, dialogs_);

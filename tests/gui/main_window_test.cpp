@@ -1,20 +1,62 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
+
+#include <filesystem>
 
 #include "app/ini_file.h"
 #include "app/startup.h"
+#include "db/dbdyngrid.h"
+#include "index/index_record.h"
 #include "main_window.h"
 #include "platform/files.h"
 #include "qt_dialogs.h"
+#include "result_grid_view.h"
+#include "sort_menu.h"
+#include "status_log_dialog.h"
 #include "ui/recording_dialogs.h"
 
 using namespace kk;
+using MK = ui::MessageKind;
+
+namespace {
+
+// The 17 subfields from (number, value) pairs.
+std::string zinf(std::initializer_list<std::pair<int, std::string>> werte) {
+    std::vector<std::string> teile(indexing::zinf_anzahl);
+    for (const auto &[i, w] : werte)
+        teile[static_cast<std::size_t>(i - 1)] = w;
+    std::string s;
+    for (const auto &t : teile)
+        s += t + "\t";
+    return s;
+}
+
+struct Zeile {
+    std::string name, datei, zinf;
+};
+
+} // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
+    ui::RecordingDialogs dialogs_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::string data_, media_;
+    std::optional<app::StartupState> state_;
+    std::unique_ptr<gui::TMainform> w_;
+
     std::optional<app::StartupState> start(const QString &data, std::vector<std::string> extra = {}) {
         app::StartupOptions options;
         options.args = {"--data", gui::us(data)};
@@ -22,60 +64,401 @@ private:
         options.einzelinstanz = false;
         return app::programm_starten(options, dialogs_);
     }
-    ui::RecordingDialogs dialogs_;
+
+    // An index of these rows in the data folder; the files are made (empty) in the media folder.
+    void index_schreiben(const std::string &name, const std::vector<Zeile> &zeilen) {
+        std::filesystem::create_directories(data_ + "/index");
+        db::TDbDynGrid w("Schreiber", dialogs_);
+        const std::string datei = data_ + "/index/" + name + ".db";
+        QVERIFY(w.db_createfile(datei, indexing::index_spaltenzahl, indexing::index_spalteneinstellungen(),
+                                indexing::index_inhaltstyp, {}));
+        QVERIFY(w.db_init(data_ + "/index/", {name}, 9));
+        for (const auto &z : zeilen) {
+            const std::string pfad = media_ + "/" + z.datei;
+            QVERIFY(platform::write_file(pfad, "x"));
+            QVERIFY(w.db_addrow({z.name, pfad, "", z.zinf}) >= 0);
+        }
+        w.db_done();
+    }
+
+    void settings(const std::string &zeilen) {
+        QVERIFY(platform::write_file(data_ + "/Klangkiste.INI",
+                                     "[KONFIG]\r\nPROGVERS=1.00\r\nINSTDATUM=46000\r\n" + zeilen));
+    }
+
+    // Starts the window and waits for the start sequence.
+    void fenster_starten(std::vector<std::string> extra = {}) {
+        state_ = start(QString::fromStdString(data_), extra);
+        QVERIFY(state_);
+        w_ = std::make_unique<gui::TMainform>(*state_, dialogs_);
+        w_->resize(900, 600);
+        w_->show();
+        QSignalSpy started(w_.get(), &gui::TMainform::startSequenceFinished);
+        QVERIFY(started.wait(5000));
+    }
+
+    void warten_bis_thread_fertig() { QTRY_VERIFY_WITH_TIMEOUT(!w_->zinfthread().laeuft(), 5000); }
+
+    // Types a text into the search box and presses Enter there.
+    void suchen(const QString &text) {
+        QLineEdit *e = w_->Suchbegriffeingabe()->lineEdit();
+        QVERIFY(e);
+        e->clear();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Return);
+        warten_bis_thread_fertig();
+    }
+
+    std::vector<std::string> spalte0() {
+        std::vector<std::string> out;
+        auto &g = w_->ergebnisliste().grid();
+        for (std::int64_t r = 0; r < g.rowcount(); ++r)
+            out.push_back(g.getcell(0, r));
+        return out;
+    }
+
+    void klick(const QString &name) {
+        auto *b = w_->findChild<QAbstractButton *>(name);
+        QVERIFY2(b, qPrintable(name));
+        QTest::mouseClick(b, Qt::LeftButton);
+        warten_bis_thread_fertig();
+    }
+
+    std::vector<Zeile> musik() {
+        return {{"Beatles - Yesterday", "yesterday.mp3", zinf({{1, "Help"}, {2, "02:05"}, {8, "Pop"}, {9, "4"}})},
+                {"Stones - Angie", "angie.mp3", zinf({{1, "Goats Head Soup"}, {2, "04:31"}, {8, "Rock"}})},
+                {"Beatles - Help", "help.mp3", zinf({{1, "Help"}, {2, "02:18"}, {8, "Pop"}})},
+                {"Doors - Film", "film.avi", zinf({{2, "10:00"}, {8, "Rock"}})}};
+    }
 
 private slots:
     void init() {
         dialogs_.clear();
         dialogs_.on_unexpected = [](const std::string &t) { QFAIL(("unexpected question: " + t).c_str()); };
+        dir_ = std::make_unique<QTemporaryDir>();
+        data_ = gui::us(dir_->path()) + "/daten";
+        media_ = gui::us(dir_->path()) + "/medien";
+        std::filesystem::create_directories(data_);
+        std::filesystem::create_directories(media_);
+    }
+
+    void cleanup() {
+        if (w_)
+            w_->close();
+        w_.reset();
+        state_.reset();
+        dir_.reset();
     }
 
     void showsCaptionAndMinimumSizeAndSavesOnClose() {
-        QTemporaryDir dir;
-        auto state = start(dir.path());
-        QVERIFY(state);
-        gui::TMainform w(*state, dialogs_);
-        QCOMPARE(w.windowTitle(), QStringLiteral("Klangkiste Lite Ver. 1.00"));
-        QCOMPARE(w.minimumSize(), QSize(680, 400));
-        w.show();
-        QSignalSpy started(&w, &gui::TMainform::startSequenceFinished);
-        QVERIFY(started.wait(2000));
-        QVERIFY(w.FbStartExecuted());
+        settings("");
+        fenster_starten();
+        QCOMPARE(w_->windowTitle(), QStringLiteral("Klangkiste Lite Ver. 1.00"));
+        QCOMPARE(w_->minimumSize(), QSize(680, 400));
+        QVERIFY(w_->FbStartExecuted());
         // A second tick does not run the sequence again.
-        w.starttimerTimer();
-        QCOMPARE(started.count(), 1);
+        QSignalSpy started(w_.get(), &gui::TMainform::startSequenceFinished);
+        w_->starttimerTimer();
+        QTest::qWait(600);
+        QCOMPARE(started.count(), 0);
 
-        state->konfig.AKTUELL = "Meine Musik";
-        QVERIFY(w.close());
-        std::string ini = platform::read_file(gui::us(dir.path()) + "/Klangkiste.INI").value_or("");
+        state_->konfig.AKTUELL = "Meine Musik";
+        QVERIFY(w_->close());
+        std::string ini = platform::read_file(data_ + "/Klangkiste.INI").value_or("");
         QVERIFY(ini.find("AKTUELL=Meine Musik") != std::string::npos);
         QVERIFY(dialogs_.entries().empty());
     }
 
-    void debugModeKeepsTheRingUntilAnOrderlyEnd() {
-        QTemporaryDir dir;
-        std::string data = gui::us(dir.path());
-        QVERIFY(platform::write_file(data + "/Klangkiste.INI", "[KONFIG]\r\ndebugstart=1\r\n"));
-        auto state = start(dir.path());
-        QVERIFY(state);
-        gui::TMainform w(*state, dialogs_);
-        QSignalSpy started(&w, &gui::TMainform::startSequenceFinished);
-        QVERIFY(started.wait(2000));
-        QVERIFY(platform::file_exists(data + "/debug.tmp"));
-        w.close();
-        QVERIFY(!platform::file_exists(data + "/debug.tmp"));
+    void noIndexShowsPlaceholderAndOffersToCreateOne() {
+        // First start of this version with no index: the welcome window and the question of the first start.
+        int einfuehrung = 0, erstellen = 0;
+        state_ = start(QString::fromStdString(data_));
+        QVERIFY(state_ && state_->konfig.neue_programmversion);
+        w_ = std::make_unique<gui::TMainform>(*state_, dialogs_);
+        w_->einfuehrung = [&] { ++einfuehrung; };
+        w_->index_erstellen = [&] { ++erstellen; };
+        w_->haken_anwenden();
+        dialogs_.answer(ui::Answer::Yes);
+        w_->show();
+        QTRY_COMPARE_WITH_TIMEOUT(einfuehrung, 1, 5000);
+        QTRY_COMPARE(erstellen, 1);
+        QCOMPARE(w_->cbindexwahl()->count(), 1);
+        QCOMPARE(w_->cbindexwahl()->currentText(),
+                 QStringLiteral("# Kein Index geladen, bitte erstellen oder laden !"));
+        QCOMPARE(dialogs_.texts_of(MK::Question),
+                 std::vector<std::string>{"Es ist zur Zeit kein Index geladen.\n\r"
+                                          "Möchten Sie jetzt Ihre Datenträger nach Mediendateien durchsuchen lassen?"});
+        // The "Index" button is there only with its hook.
+        QVERIFY(w_->btnindex()->isHidden());
+
+        // Searching without an index asks whether to build one.
+        dialogs_.clear();
+        dialogs_.answer(ui::Answer::No);
+        suchen(QStringLiteral("abc"));
+        QCOMPARE(dialogs_.texts_of(MK::Question),
+                 std::vector<std::string>{"Es ist zur Zeit kein Index geladen,\n\r"
+                                          "möchten Sie jetzt Ihre Datenträger nach Mediendateien durchsuchen lassen?"});
+        QCOMPARE(erstellen, 1);
+        // Row commands without a result say so.
+        dialogs_.clear();
+        QTest::keyClick(w_->main_ergebnisgrid_vis(), Qt::Key_Delete);
+        QCOMPARE(dialogs_.texts(), std::vector<std::string>{"Sie müssen zuerst über die Suchfunktion Mediendateien "
+                                                            "suchen!"});
+    }
+
+    void rememberedIndexIsChosenAndLoaded() {
+        index_schreiben("Alpha", {{"Eins", "eins.mp3", zinf({})}});
+        index_schreiben("Größe", musik());
+        settings("AKTUELL=GRÖSSE\r\n");
+        fenster_starten();
+        QCOMPARE(w_->cbindexwahl()->count(), 2);
+        QCOMPARE(w_->cbindexwahl()->currentText(), QStringLiteral("Größe"));
+        // The empty search of the start opened the chosen index and listed nothing.
+        QVERIFY(w_->indexbestand().index_offen());
+        QCOMPARE(w_->db().rowcount(), 4);
+        QCOMPARE(w_->count_label()->text(), QStringLiteral("0 Dat."));
+        QVERIFY(dialogs_.entries().empty());
+
+        // Choosing the other index closes the open one; the next search opens it.
+        w_->cbindexwahl()->setCurrentIndex(w_->cbindexwahl()->findText(QStringLiteral("Alpha")));
+        emit w_->cbindexwahl()->activated(w_->cbindexwahl()->currentIndex());
+        QVERIFY(!w_->indexbestand().index_offen());
+        suchen(QStringLiteral("*"));
+        QCOMPARE(spalte0(), std::vector<std::string>{"  Eins"});
+
+        // "alle Index-Dateien" searches both.
+        klick(QStringLiteral("cballeindexdateien"));
+        QCOMPARE(w_->count_label()->text(), QStringLiteral("4 Dat."));
+        w_->close();
+        auto geladen = app::IniFile::laden(data_ + "/Klangkiste.INI");
+        QVERIFY(geladen);
+        const app::IniFile &ini = *geladen;
+        QCOMPARE(QString::fromStdString(ini.read_string("KONFIG", "AKTUELL", "")), QStringLiteral("Alpha"));
+        QCOMPARE(QString::fromStdString(ini.read_string("KONFIG", "SUCHEINALLENLISTEN", "")), QStringLiteral("1"));
+    }
+
+    void searchesPerSourceAndMethodFromTheKeyboard_data() {
+        QTest::addColumn<QString>("quelle");
+        QTest::addColumn<QString>("verfahren");
+        QTest::addColumn<QString>("medien");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("treffer");
+        const QString titel = QStringLiteral("rbsuchquelletitelartist");
+        QTest::newRow("Titel genau") << titel << "rbsuchverfahrengenau" << "rbsuchenachaudio" << "beatles"
+                                     << QStringList{"Beatles - Yesterday", "Beatles - Help"};
+        QTest::newRow("Titel und") << titel << "rbsuchverfahrenund" << "rbsuchenachaudio" << "help beatles"
+                                   << QStringList{"Beatles - Help"};
+        QTest::newRow("Titel oder") << titel << "rbsuchverfahrenoder" << "rbsuchenachaudio" << "angie help"
+                                    << QStringList{"Stones - Angie", "Beatles - Help"};
+        QTest::newRow("Titel aehnlich") << titel << "rbsuchverfahrenunscharf" << "rbsuchenachaudio" << "Yesterdai"
+                                        << QStringList{"Beatles - Yesterday"};
+        QTest::newRow("Album") << "rbsuchquellealben" << "rbsuchverfahrengenau" << "rbsuchenachaudio" << "help"
+                               << QStringList{"Beatles - Yesterday", "Beatles - Help"};
+        QTest::newRow("Genre Video") << "rbsuchquelleGenre" << "rbsuchverfahrengenau" << "rbsuchenachvideo"
+                                     << "rock" << QStringList{"Doors - Film"};
+        QTest::newRow("Alle Medien alle") << "rbsuchquelleAlle" << "rbsuchverfahrengenau" << "rbsuchenachaudiovideo"
+                                          << "rock" << QStringList{"Stones - Angie", "Doors - Film"};
+    }
+
+    void searchesPerSourceAndMethodFromTheKeyboard() {
+        QFETCH(QString, quelle);
+        QFETCH(QString, verfahren);
+        QFETCH(QString, medien);
+        QFETCH(QString, text);
+        QFETCH(QStringList, treffer);
+        index_schreiben("Musik", musik());
+        settings("AKTUELL=Musik\r\n");
+        fenster_starten();
+        // Clicking an option searches again with the text in the box; set them before typing.
+        klick(quelle);
+        klick(verfahren);
+        klick(medien);
+        suchen(text);
+        QStringList namen;
+        for (const std::string &s : spalte0())
+            namen << QString::fromStdString(s).trimmed();
+        QCOMPARE(namen, treffer);
+        QCOMPARE(w_->count_label()->text(),
+                 treffer.size() == 1 ? QStringLiteral("1 Dat.") : QStringLiteral("%1 Dat.").arg(treffer.size()));
+        QVERIFY(dialogs_.entries().empty());
+        w_->close();
+        auto geladen = app::IniFile::laden(data_ + "/Klangkiste.INI");
+        QVERIFY(geladen);
+        const app::IniFile &ini = *geladen;
+        QCOMPARE(QString::fromStdString(ini.read_string("KONFIG", "suchbegriff1", "")), text);
+    }
+
+    void typingInTheListGoesOnInTheSearchBox() {
+        index_schreiben("Musik", musik());
+        settings("AKTUELL=Musik\r\n");
+        fenster_starten();
+        suchen(QStringLiteral("beatles"));
+        auto *grid = w_->main_ergebnisgrid_vis();
+        grid->setFocus();
+        QTest::keyClicks(grid, QStringLiteral("Xy"));
+        QCOMPARE(w_->Suchbegriffeingabe()->currentText(), QStringLiteral("beatlesXy"));
+        // No search ran: the hits are the ones before.
+        QCOMPARE(w_->ergebnisliste().grid().rowcount(), 2);
+    }
+
+    void marksWithPlusCtrlShiftClickAndShiftArrows() {
+        index_schreiben("Musik", musik());
+        settings("AKTUELL=Musik\r\nSuchenach=l\r\n");
+        fenster_starten();
+        suchen(QStringLiteral("*"));
+        QCOMPARE(w_->ergebnisliste().grid().rowcount(), 4);
+        auto *grid = w_->main_ergebnisgrid_vis();
+        grid->setFocus();
+        auto zeile = [&](int r) { return grid->visualRect(grid->model()->index(r, 0)).center(); };
+        QTest::keyClick(grid, Qt::Key_Plus);
+        QCOMPARE(spalte0()[0], std::string("×Beatles - Yesterday"));
+        QTest::keyClick(grid, Qt::Key_Plus);
+        QCOMPARE(spalte0()[0], std::string("  Beatles - Yesterday"));
+
+        // Click row 1 (anchor), Shift+click row 3: rows 1 to 3 marked; Ctrl+click row 2 unmarks it.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, zeile(1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, zeile(3));
+        QCOMPARE(spalte0(), (std::vector<std::string>{"  Beatles - Yesterday", "×Stones - Angie", "×Beatles - Help",
+                                                      "×Doors - Film"}));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, zeile(2));
+        QCOMPARE(spalte0()[2], std::string("  Beatles - Help"));
+
+        // Unmark all, then Shift+Up from row 2 after a click there marks rows 1 and 2.
+        klick(QStringLiteral("tb8"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, zeile(2));
+        QTest::keyClick(grid, Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(spalte0(), (std::vector<std::string>{"  Beatles - Yesterday", "×Stones - Angie", "×Beatles - Help",
+                                                      "  Doors - Film"}));
+        klick(QStringLiteral("tb7"));
+        for (const std::string &s : spalte0())
+            QVERIFY(s.starts_with("×"));
+    }
+
+    void sortsThroughTheSortMenuAndShuffles() {
+        index_schreiben("Musik", musik());
+        settings("AKTUELL=Musik\r\nSuchenach=l\r\n");
+        fenster_starten();
+        suchen(QStringLiteral("*"));
+        klick(QStringLiteral("btnsort"));
+        gui::SortMenu *menu = w_->sortwahlmenue();
+        QVERIFY(menu->isVisible());
+        QCOMPARE(menu->sortwahlbox()->count(), 16);
+        QCOMPARE(menu->sortwahlbox()->item(2)->text(), QStringLiteral("nach Länge"));
+        QVERIFY(menu->sort_auf()->isChecked());
+        QTest::mouseClick(menu->sort_ab(), Qt::LeftButton);
+        QVERIFY(!w_->konfig().sortaufsteigend);
+        auto *item = menu->sortwahlbox()->item(2);
+        QTest::mouseClick(menu->sortwahlbox()->viewport(), Qt::LeftButton, {},
+                          menu->sortwahlbox()->visualItemRect(item).center());
+        QTRY_VERIFY(!menu->isVisible());
+        QStringList namen;
+        for (const std::string &s : spalte0())
+            namen << QString::fromStdString(s).trimmed();
+        QCOMPARE(namen, (QStringList{"Doors - Film", "Stones - Angie", "Beatles - Help", "Beatles - Yesterday"}));
+
+        w_->sortieren(0, true);
+        QCOMPARE(w_->ergebnisliste().grid().rowcount(), 4);
+        QVERIFY(dialogs_.entries().empty());
+        w_->close();
+        auto geladen = app::IniFile::laden(data_ + "/Klangkiste.INI");
+        QVERIFY(geladen);
+        const app::IniFile &ini = *geladen;
+        QCOMPARE(QString::fromStdString(ini.read_string("KONFIG", "sortaufsteigend", "")), QStringLiteral("0"));
+    }
+
+    void deletesOneFileOnlyAfterConfirmation() {
+        index_schreiben("Musik", musik());
+        settings("AKTUELL=Musik\r\n");
+        fenster_starten();
+        suchen(QStringLiteral("beatles"));
+        auto *grid = w_->main_ergebnisgrid_vis();
+        grid->setFocus();
+        const std::string help = media_ + "/help.mp3";
+        QTest::keyClick(grid, Qt::Key_Down);
+
+        dialogs_.answer(ui::Answer::No);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QVERIFY(platform::file_exists(help));
+        QCOMPARE(w_->ergebnisliste().grid().rowcount(), 2);
+
+        dialogs_.answer(ui::Answer::Yes);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        warten_bis_thread_fertig();
+        QVERIFY(!platform::file_exists(help));
+        // The search ran again without the row; the cursor stays on the (now last) row.
+        QCOMPARE(spalte0(), std::vector<std::string>{"  Beatles - Yesterday"});
+        QCOMPARE(grid->current_row(), 0);
+        QCOMPARE(dialogs_.texts(), (std::vector<std::string>{"Wollen Sie diese Datei wirklich löschen?",
+                                                             "Wollen Sie diese Datei wirklich löschen?"}));
+    }
+
+    void deletesMarkedFilesAndRowsOfMissingFiles() {
+        index_schreiben("Musik", musik());
+        settings("AKTUELL=Musik\r\nSuchenach=l\r\n");
+        fenster_starten();
+        suchen(QStringLiteral("*"));
+        w_->ergebnisliste().gridselect(1, 2, false);
+        // One marked file was already removed outside the program: its row goes without a message.
+        QVERIFY(platform::remove_file(media_ + "/help.mp3"));
+        dialogs_.answer(ui::Answer::Yes);
+        klick(QStringLiteral("tb14"));
+        QVERIFY(!platform::file_exists(media_ + "/angie.mp3"));
+        QVERIFY(platform::file_exists(media_ + "/yesterday.mp3"));
+        QCOMPARE(spalte0(), (std::vector<std::string>{"  Beatles - Yesterday", "  Doors - Film"}));
+        QCOMPARE(dialogs_.texts(),
+                 std::vector<std::string>{"Wollen Sie alle markierten Dateien wirklich löschen?"});
+        auto *log = w_->findChild<gui::StatusLogDialog *>();
+        QVERIFY(log);
+        QCOMPARE(QString::fromStdString(log->memo()),
+                 QString::fromStdString("\r\nDateien löschen\r\n\r\n\r\n" + media_ + "/angie.mp3"));
+        // While the log is open the main window is disabled.
+        QTRY_VERIFY(!w_->isEnabled());
+        log->close();
+        QTRY_VERIFY(w_->isEnabled());
+    }
+
+    void totalPlayingTime() {
+        index_schreiben("Musik", musik());
+        settings("AKTUELL=Musik\r\n");
+        fenster_starten();
+        suchen(QStringLiteral("beatles"));
+        klick(QStringLiteral("tb18"));
+        QCOMPARE(dialogs_.texts(),
+                 std::vector<std::string>{"Die Spieldauer beträgt\n\r4 Minuten, 23 Sekunden\n\r\n\r(2 Titel verarbeitet)"});
+    }
+
+    void additionalInformationFillsTheSecondColumn() {
+        index_schreiben("Musik", musik());
+        settings("AKTUELL=Musik\r\nzinfauswahl=12\r\nAlsEigeneSpalte=2\r\n");
+        fenster_starten();
+        suchen(QStringLiteral("angie"));
+        QCOMPARE(QString::fromStdString(w_->ergebnisliste().grid().getcell(1, 0)),
+                 QStringLiteral("MP3¿04:31"));
+        QVERIFY(w_->ergebnisliste().grid().drawgrid_columnsubmode());
+        QVERIFY(w_->rbrunning()->isHidden());
     }
 
     void trayStartStaysHidden() {
-        QTemporaryDir dir;
-        auto state = start(dir.path(), {"/tray"});
-        QVERIFY(state);
-        QVERIFY(!state->sichtbarer_start);
-        gui::TMainform w(*state, dialogs_);
-        QSignalSpy started(&w, &gui::TMainform::startSequenceFinished);
-        QVERIFY(started.wait(2000));
-        QVERIFY(!w.isVisible());
-        w.close();
+        settings("");
+        state_ = start(QString::fromStdString(data_), {"/tray"});
+        QVERIFY(state_);
+        QVERIFY(!state_->sichtbarer_start);
+        w_ = std::make_unique<gui::TMainform>(*state_, dialogs_);
+        QSignalSpy started(w_.get(), &gui::TMainform::startSequenceFinished);
+        QVERIFY(started.wait(5000));
+        QVERIFY(!w_->isVisible());
+        QVERIFY(w_->TrayIconMain()->isVisible());
+        w_->aus_tray_wiederherstellen();
+        QVERIFY(w_->isVisible());
+        QVERIFY(!w_->TrayIconMain()->isVisible());
+    }
+
+    void debugModeKeepsTheRingUntilAnOrderlyEnd() {
+        settings("debugstart=1\r\n");
+        fenster_starten();
+        QVERIFY(platform::file_exists(data_ + "/debug.tmp"));
+        w_->close();
+        QVERIFY(!platform::file_exists(data_ + "/debug.tmp"));
     }
 
     void messageLineBreaksShowAsLines() {
