@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QSystemTrayIcon>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -209,7 +210,7 @@ private slots:
     void rememberedIndexIsChosenAndLoaded() {
         index_schreiben("Alpha", {{"Eins", "eins.mp3", zinf({})}});
         index_schreiben("Größe", musik());
-        settings("AKTUELL=GRÖSSE\r\n");
+        settings("AKTUELL=GRÖßE\r\n");
         fenster_starten();
         QCOMPARE(w_->cbindexwahl()->count(), 2);
         QCOMPARE(w_->cbindexwahl()->currentText(), QStringLiteral("Größe"));

@@ -18,6 +18,7 @@
 #include "qt_dialogs.h"
 #include "result_grid_view.h"
 #include "ui/recording_dialogs.h"
+#include "wait_panel.h"
 
 using namespace kk;
 
