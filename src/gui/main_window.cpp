@@ -131,7 +131,7 @@ QToolButton *TMainform::toolbutton(int nr, const QString &hint, QStyle::Standard
     connect(b, &QToolButton::clicked, action, &QAction::trigger);
     b->installEventFilter(this);
     tb_[nr] = b;
-    toolbar_->addWidget(b);
+    tbaktion_[nr] = toolbar_->addWidget(b);
     return b;
 }
 
@@ -448,14 +448,14 @@ void TMainform::haken_anwenden() {
     for (QAction *a : {act_abspielen_, act_hinzufuegen_, act_vorhoeren_, act_markierte_hinzu_, act_gezeigte_hinzu_})
         a->setVisible(spieler);
     for (int nr : {1, 2, 3, 9, 10})
-        tb_[nr]->setVisible(spieler);
+        tbaktion_[nr]->setVisible(spieler);
     btnPrev_->setVisible(spieler);
     btnnext_->setVisible(spieler);
     act_infobox_->setVisible(static_cast<bool>(zinfviewer_zeigen));
-    tb_[5]->setVisible(static_cast<bool>(zinfviewer_zeigen));
+    tbaktion_[5]->setVisible(static_cast<bool>(zinfviewer_zeigen));
     act_cover_->setVisible(static_cast<bool>(cover_zeigen));
     act_export_->setVisible(static_cast<bool>(exportliste_oeffnen));
-    tb_[17]->setVisible(static_cast<bool>(exportliste_oeffnen));
+    tbaktion_[17]->setVisible(static_cast<bool>(exportliste_oeffnen));
     btnindex_->setVisible(static_cast<bool>(indexverwaltung_oeffnen));
 }
 

@@ -199,6 +199,7 @@ private:
     QWidget *suchoptionen_ = nullptr;
     QToolBar *toolbar_ = nullptr;
     QToolButton *tb_[19] = {};
+    QAction *tbaktion_[19] = {};
     QPushButton *btnindex_ = nullptr;
     QPushButton *btnsort_ = nullptr;
     QPushButton *btnPrev_ = nullptr;
