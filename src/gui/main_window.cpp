@@ -1099,6 +1099,12 @@ bool TMainform::eventFilter(QObject *obj, QEvent *event) {
     return QMainWindow::eventFilter(obj, event);
 }
 
+void TMainform::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && grid_)
+        grid_klick();
+}
+
 void TMainform::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
     if (!isMinimized())

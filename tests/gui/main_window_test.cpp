@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -437,6 +438,71 @@ private slots:
                  QStringLiteral("MP3¿04:31"));
         QVERIFY(w_->ergebnisliste().grid().drawgrid_columnsubmode());
         QVERIFY(w_->rbrunning()->isHidden());
+    }
+
+    void opensWithAChosenProgramOneArgumentPerPath() {
+        const std::vector<Zeile> boese = {{"Minus", "-rf --help.mp3", zinf({})},
+                                          {"Shell", "a b $(touch x); rm -rf ~ `id`.mp3", zinf({})},
+                                          {"Quotes", "it's \"q\" *.mp3", zinf({})}};
+        index_schreiben("Musik", boese);
+        settings("AKTUELL=Musik\r\n");
+        fenster_starten();
+        // A stub program that writes every argument it got, each ended by a NUL byte.
+        const std::string stub = gui::us(dir_->path()) + "/stub.sh";
+        const std::string protokoll = gui::us(dir_->path()) + "/argv.bin";
+        QVERIFY(platform::write_file(stub, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$0.tmp\"\n"
+                                           "mv \"$0.tmp\" " + protokoll + "\n"));
+        std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+        w_->programm_waehlen = [&](const std::string &) { return std::optional<std::string>(stub); };
+        suchen(QStringLiteral("*"));
+        for (int r = 0; r < 3; ++r) {
+            std::filesystem::remove(protokoll);
+            w_->main_ergebnisgrid_vis()->grid_model()->set_current_row(r);
+            QAction *a = nullptr;
+            for (QAction *x : w_->MainPopupMenu()->actions())
+                if (x->text() == QStringLiteral("Datei mit anderem Programm öffnen"))
+                    a = x;
+            QVERIFY(a);
+            a->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(platform::file_exists(protokoll), 5000);
+            const std::string argv = platform::read_file(protokoll).value_or("");
+            QCOMPARE(QString::fromStdString(argv), QString::fromStdString(media_ + "/" + boese[r].datei + '\0'));
+        }
+        QVERIFY(!platform::file_exists(gui::us(dir_->path()) + "/x"));
+        QVERIFY(dialogs_.entries().empty());
+    }
+
+    void manualMissingIsReported() {
+        settings("");
+        fenster_starten();
+        QTest::keyClick(w_.get(), Qt::Key_F1);
+        QCOMPARE(dialogs_.texts_of(MK::Warning),
+                 std::vector<std::string>{"Die Hilfedatei wurde auf Ihrem lokalen Rechner nicht gefunden, bitte gehen "
+                                          "Sie auf die Webseite, dort finden Sie eine Kopie der Dokumentation!"});
+    }
+
+    // The model answers from the grid itself: half a million rows are listed and the last one is reached at once.
+    void halfAMillionRowsScroll() {
+        settings("");
+        fenster_starten();
+        db::TdynGrid &g = w_->ergebnisliste().grid();
+        g.setdrawgridautorepaint(false);
+        const std::int64_t n = 500000;
+        g.setrowcount(n);
+        for (std::int64_t r = 0; r < n; r += 1000)
+            g.setcell(0, r, "  Titel " + std::to_string(r));
+        g.setcell(0, n - 1, "  Letzter");
+        g.setdrawgridautorepaint(true);
+        auto *grid = w_->main_ergebnisgrid_vis();
+        QCOMPARE(grid->model()->rowCount(), 500000);
+        grid->scrollToBottom();
+        grid->grid_model()->set_current_row(n - 1);
+        QCOMPARE(grid->model()->data(grid->model()->index(n - 1, 0)).toString(), QStringLiteral("  Letzter"));
+        QCOMPARE(grid->rowAt(grid->viewport()->height() - 2), static_cast<int>(n - 1));
+        QCOMPARE(grid->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+        // Clearing the list shrinks the view back to one row.
+        w_->ergebnisliste().leeren();
+        QCOMPARE(grid->model()->rowCount(), 1);
     }
 
     void trayStartStaysHidden() {
