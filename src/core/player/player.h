@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kk::ui {
@@ -48,8 +49,8 @@ inline constexpr const char *text_link_fehler = "Fehler bei umkodierung des Link
 inline constexpr int subfeld_zuletzt_gespielt = 15;
 inline constexpr int subfeld_abspielzaehler = 16;
 
-// How programs and documents are started. The defaults start detached processes (platform::start_detached and
-// xdg-open); tests put recorders in. Results are not reported to the user: a player that fails to start is
+// How programs and documents are started. The defaults hand the program and its arguments, or "xdg-open" and the
+// document, to app::starten (so app::set_starter_for_tests records them too); tests may put recorders in here. Results are not reported to the user: a player that fails to start is
 // not an error of ours.
 struct Shell {
     std::function<bool(const std::string &programm, const std::vector<std::string> &argumente)> programm_starten;
@@ -80,6 +81,9 @@ std::string indexzeilesuchen(db::TDbDynGrid &db, const std::string &datei);
 
 // What the hand-over and the statistics need. TPlayerstarter holds one; the playlist can use it too.
 struct Playerumgebung {
+    Playerumgebung(db::TDbDynGrid &db_, app::Konfig &konfig_, ui::Dialogs &dialogs_, std::string programmversion_)
+        : db(db_), konfig(konfig_), dialogs(dialogs_), programmversion(std::move(programmversion_)) {}
+
     db::TDbDynGrid &db;
     app::Konfig &konfig;
     ui::Dialogs &dialogs;
