@@ -87,6 +87,19 @@ TMainform::TMainform(kk::app::StartupState &state, kk::ui::Dialogs &dialogs, QWi
     liste_.thread_liest = [this] { return thread_->laeuft(); };
     liste_.zusatzinfosladen = state_.konfig.Zusatzinfosladen;
 
+    player_ = std::make_unique<kk::player::TPlayerstarter>(liste_, state_.konfig, dialogs_, state_.Programmversion);
+    player_->suche_erneut = [this] { sucheextstarten(); };
+    player_->zeile_waehlen = [this](std::int64_t z) { grid_->grid_model()->set_current_row(z); };
+    player_->aktuelle_zeile = [this] { return aktuelle_zeile(); };
+    player_->liste_aktualisieren = [this] { grid_->viewport()->update(); };
+    player_->wartepanel = [this](bool an) {
+        if (an)
+            wartepanel_->bittewartenanzeigen();
+        else
+            wartepanel_->hide();
+    };
+    player_->kaffee = [this] { wartepanel_->Kaffeeanimation(); };
+
     controls_anlegen();
     haken_anwenden();
 
@@ -374,7 +387,7 @@ void TMainform::controls_anlegen() {
             hinzufuegen();
     });
     connect(grid_, &ResultGridView::hinzufuegenGedrueckt, this, &TMainform::hinzufuegen);
-    connect(grid_, &ResultGridView::playerAddGedrueckt, this, &TMainform::hinzufuegen);
+    connect(grid_, &ResultGridView::playerAddGedrueckt, this, &TMainform::player_add);
     connect(grid_, &ResultGridView::vorhoerenGedrueckt, this, &TMainform::vorhoeren);
     connect(grid_, &ResultGridView::loeschenGedrueckt, this, &TMainform::datei_loeschen);
     connect(grid_, &ResultGridView::zeichenGetippt, this, &TMainform::zeichen_getippt);
@@ -444,13 +457,6 @@ void TMainform::haken_anwenden() {
         platziert_ = true;
         platzierung_laden(this);
     }
-    const bool spieler = static_cast<bool>(player);
-    for (QAction *a : {act_abspielen_, act_hinzufuegen_, act_vorhoeren_, act_markierte_hinzu_, act_gezeigte_hinzu_})
-        a->setVisible(spieler);
-    for (int nr : {1, 2, 3, 9, 10})
-        tbaktion_[nr]->setVisible(spieler);
-    btnPrev_->setVisible(spieler);
-    btnnext_->setVisible(spieler);
     act_infobox_->setVisible(static_cast<bool>(zinfviewer_zeigen));
     tbaktion_[5]->setVisible(static_cast<bool>(zinfviewer_zeigen));
     act_cover_->setVisible(static_cast<bool>(cover_zeigen));
@@ -638,6 +644,7 @@ void TMainform::sucheextstarten() {
     if (text.empty() || suche_laeuft_)
         return;
     suche_laeuft_ = true;
+    ++suchzaehler_;
     thread_stoppen(8);
     wartepanel_->bittewartenanzeigen();
     suche_starten();
@@ -710,8 +717,9 @@ std::string TMainform::pfad(std::int64_t zeile) {
     return liste_.lesedaten(0, zeile);
 }
 
-bool TMainform::bereitstellen(const std::string &datei) {
-    return dateibereitstellen ? dateibereitstellen(datei) : true;
+// A file of a web index is taken from the download folder (false: the download was started instead).
+bool TMainform::bereitstellen(std::string &datei) {
+    return kk::player::dateibereitstellen(datei, konfig().DOWNLOADDIR, player_->umgebung().shell);
 }
 
 bool TMainform::keine_ergebnisse() {
@@ -754,7 +762,7 @@ void TMainform::datei_loeschen() {
     if (!dialogs_.question("Wollen Sie diese Datei wirklich löschen?"))
         return;
     const std::int64_t r = aktuelle_zeile();
-    const std::string datei = pfad(r);
+    std::string datei = pfad(r);
     kk::app::Debug_Log("Datei löschen: " + datei);
     if (existiert(datei)) {
         if (!bereitstellen(datei))
@@ -796,7 +804,7 @@ void TMainform::markierte_loeschen() {
         }
         const std::string zelle = liste_.grid().getcell(0, r);
         if (kk::search::ist_markiert(zelle)) {
-            const std::string datei = pfad(r);
+            std::string datei = pfad(r);
             if (!datei.empty()) {
                 if (existiert(datei)) {
                     if (!bereitstellen(datei))
@@ -853,7 +861,7 @@ void TMainform::oeffnen_mit() {
     if (keine_ergebnisse())
         return;
     thread_stoppen(13);
-    const std::string datei = pfad(aktuelle_zeile());
+    std::string datei = pfad(aktuelle_zeile());
     kk::app::Debug_Log("Datei \"öffnen mit\" " + datei);
     if (datei.empty() || !bereitstellen(datei))
         return;
@@ -910,49 +918,43 @@ void TMainform::sortieren(int art, bool aufsteigend) {
     grid_->viewport()->update();
 }
 
-void TMainform::abspielen_zeile(std::int64_t zeile) {
-    if (!player || zeile < 0)
-        return;
-    player(0, {}, zeile);
+// The player's commands may change the index (statistics, the removal offer): the thread stops first and goes on
+// afterwards when it was still reading and no search has restarted it.
+void TMainform::player_befehl(const std::function<void()> &befehl) {
+    const bool lief = thread_->laeuft();
+    const std::uint64_t suchen = suchzaehler_;
+    thread_->timerthread_inf_stoppen();
+    befehl();
+    if (lief && suchen == suchzaehler_)
+        thread_->timerthread_inf_starten();
 }
 
-void TMainform::abspielen() {
-    if (!player || keine_ergebnisse())
-        return;
-    abspielen_zeile(aktuelle_zeile());
+void TMainform::abspielen_zeile(std::int64_t zeile) {
+    if (zeile >= 0 && zeile < liste_.grid().rowcount())
+        liste_.grid().sethighlightrow(zeile);
+    player_befehl([&] { player_->Abspielen(zeile); });
 }
+
+void TMainform::abspielen() { abspielen_zeile(aktuelle_zeile()); }
 
 void TMainform::hinzufuegen() {
-    if (!player || keine_ergebnisse())
-        return;
-    player(1, {}, aktuelle_zeile());
+    player_befehl([this] { player_->zu_playlist(); });
+}
+
+void TMainform::player_add() {
+    player_befehl([this] { player_->mit_addparameter(); });
 }
 
 void TMainform::vorhoeren() {
-    if (!player || keine_ergebnisse())
-        return;
-    player(2, {}, aktuelle_zeile());
+    player_befehl([this] { player_->vorhoeren_zeile(); });
 }
 
 void TMainform::markierte_hinzufuegen() {
-    if (!player || keine_ergebnisse())
-        return;
-    std::vector<std::string> pfade;
-    for (std::int64_t r = 0; r < liste_.grid().rowcount(); ++r)
-        if (kk::search::ist_markiert(liste_.grid().getcell(0, r)))
-            pfade.push_back(pfad(r));
-    if (!pfade.empty())
-        player(3, pfade, -1);
+    player_befehl([this] { player_->alle_zu_playlist(false); });
 }
 
 void TMainform::gezeigte_hinzufuegen() {
-    if (!player || keine_ergebnisse())
-        return;
-    std::vector<std::string> pfade;
-    for (std::int64_t r = 0; r < liste_.grid().rowcount(); ++r)
-        if (!pf::trim_copy(liste_.grid().getcell(0, r)).empty())
-            pfade.push_back(pfad(r));
-    player(3, pfade, -1);
+    player_befehl([this] { player_->alle_zu_playlist(true); });
 }
 
 void TMainform::vorherige() {
@@ -965,8 +967,7 @@ void TMainform::vorherige() {
         h = 0;
     if (n > 0 && h < n) {
         grid_->grid_model()->set_current_row(h);
-        if (!keine_ergebnisse())
-            abspielen_zeile(h);
+        abspielen_zeile(h);
     }
     grid_->setFocus();
 }
@@ -981,8 +982,7 @@ void TMainform::naechste() {
         h = 0;
     if (n > 0) {
         grid_->grid_model()->set_current_row(h);
-        if (!keine_ergebnisse())
-            abspielen_zeile(h);
+        abspielen_zeile(h);
     }
     grid_->setFocus();
 }

@@ -16,6 +16,7 @@
 
 #include "app/startup.h"
 #include "db/dbdyngrid.h"
+#include "player/player.h"
 #include "index/index_list.h"
 #include "qt_dialogs.h"
 #include "search/ergebnisliste.h"
@@ -63,10 +64,6 @@ public:
     std::function<bool()> modales_fenster_offen;           // another modal window (progress, tag editor) is shown
     // Picks the program for "Datei mit anderem Programm öffnen"; by default a file dialog.
     std::function<std::optional<std::string>(const std::string &datei)> programm_waehlen;
-    // Makes a file available before it is opened or deleted (asks for a missing medium); true by default.
-    std::function<bool(const std::string &datei)> dateibereitstellen;
-    // The player: play (0), add to its list (1), pre-listen (2) one path; add several paths (3).
-    std::function<void(int art, const std::vector<std::string> &pfade, std::int64_t zeile)> player;
     // Shows or hides the entries whose hooks are set (call after setting hooks).
     void haken_anwenden();
 
@@ -78,6 +75,7 @@ public:
     kk::search::TErgebnisliste &ergebnisliste() { return liste_; }
     kk::search::TSuche &suche() { return suche_; }
     kk::search::Ttimerthread_inf &zinfthread() { return *thread_; }
+    kk::player::TPlayerstarter &playerstarter() { return *player_; }
     kk::ui::StatusLog &statusdlg();
 
     // --- Controls (by their names) ---
@@ -130,6 +128,7 @@ public:
     void abspielen_zeile(std::int64_t zeile);
     void abspielen();
     void hinzufuegen();
+    void player_add();
     void vorhoeren();
     void markierte_hinzufuegen();
     void gezeigte_hinzufuegen();
@@ -175,7 +174,8 @@ private:
     void start_abschliessen();
     void shutdown();
     std::string pfad(std::int64_t zeile);
-    bool bereitstellen(const std::string &datei);
+    bool bereitstellen(std::string &datei);
+    void player_befehl(const std::function<void()> &befehl);
     std::int64_t aktuelle_zeile() const;
 
     kk::app::StartupState &state_;
@@ -188,6 +188,7 @@ private:
     kk::search::TErgebnisliste liste_;
     kk::search::TSuche suche_;
     std::unique_ptr<kk::search::Ttimerthread_inf> thread_;
+    std::unique_ptr<kk::player::TPlayerstarter> player_;
 
     ResultGridView *grid_ = nullptr;
     QComboBox *cbindexwahl_ = nullptr;
@@ -226,6 +227,7 @@ private:
     bool shut_down_ = false;
     bool suche_laeuft_ = false;
     bool platziert_ = false;
+    std::uint64_t suchzaehler_ = 0;
 };
 
 } // namespace kk::gui

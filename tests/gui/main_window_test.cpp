@@ -18,6 +18,7 @@
 #include "app/ini_file.h"
 #include "app/startup.h"
 #include "db/dbdyngrid.h"
+#include "db/subfields.h"
 #include "index/index_record.h"
 #include "main_window.h"
 #include "platform/files.h"
@@ -124,6 +125,30 @@ private:
         QVERIFY2(b, qPrintable(name));
         QTest::mouseClick(b, Qt::LeftButton);
         warten_bis_thread_fertig();
+    }
+
+    // A stub program that writes every argument it got, each ended by a NUL byte, into `protokoll` (atomically).
+    std::string stub_schreiben(const std::string &protokoll) {
+        const std::string stub = gui::us(dir_->path()) + "/stub.sh";
+        platform::write_file(stub, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$0.tmp\"\n"
+                                   "mv \"$0.tmp\" '" + protokoll + "'\n");
+        std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+        return stub;
+    }
+
+    // Waits for the stub's record and returns the arguments.
+    QStringList argumente(const std::string &protokoll) {
+        QStringList out;
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(platform::file_exists(protokoll), 5000); }();
+        const std::string bytes = platform::read_file(protokoll).value_or("");
+        std::filesystem::remove(protokoll);
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            if (bytes[i] == '\0') {
+                out << QString::fromStdString(bytes.substr(start, i - start));
+                start = i + 1;
+            }
+        return out;
     }
 
     std::vector<Zeile> musik() {
@@ -447,16 +472,11 @@ private slots:
         index_schreiben("Musik", boese);
         settings("AKTUELL=Musik\r\n");
         fenster_starten();
-        // A stub program that writes every argument it got, each ended by a NUL byte.
-        const std::string stub = gui::us(dir_->path()) + "/stub.sh";
         const std::string protokoll = gui::us(dir_->path()) + "/argv.bin";
-        QVERIFY(platform::write_file(stub, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$0.tmp\"\n"
-                                           "mv \"$0.tmp\" " + protokoll + "\n"));
-        std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+        const std::string stub = stub_schreiben(protokoll);
         w_->programm_waehlen = [&](const std::string &) { return std::optional<std::string>(stub); };
         suchen(QStringLiteral("*"));
         for (int r = 0; r < 3; ++r) {
-            std::filesystem::remove(protokoll);
             w_->main_ergebnisgrid_vis()->grid_model()->set_current_row(r);
             QAction *a = nullptr;
             for (QAction *x : w_->MainPopupMenu()->actions())
@@ -464,9 +484,7 @@ private slots:
                     a = x;
             QVERIFY(a);
             a->trigger();
-            QTRY_VERIFY_WITH_TIMEOUT(platform::file_exists(protokoll), 5000);
-            const std::string argv = platform::read_file(protokoll).value_or("");
-            QCOMPARE(QString::fromStdString(argv), QString::fromStdString(media_ + "/" + boese[r].datei + '\0'));
+            QCOMPARE(argumente(protokoll), QStringList{QString::fromStdString(media_ + "/" + boese[r].datei)});
         }
         QVERIFY(!platform::file_exists(gui::us(dir_->path()) + "/x"));
         QVERIFY(dialogs_.entries().empty());
@@ -503,6 +521,68 @@ private slots:
         // Clearing the list shrinks the view back to one row.
         w_->ergebnisliste().leeren();
         QCOMPARE(grid->model()->rowCount(), 1);
+    }
+
+    void playsAddsAndCountsWithTheConfiguredPlayer() {
+        const std::vector<Zeile> boese = {{"Minus", "-rf --help.mp3", zinf({{2, "01:00"}})},
+                                          {"Shell", "a b $(touch x); rm -rf ~ `id`.mp3", zinf({{2, "02:00"}})},
+                                          {"Quotes", "it's \"q\" *.mp3", zinf({{2, "03:00"}})}};
+        index_schreiben("Musik", boese);
+        const std::string protokoll = gui::us(dir_->path()) + "/argv.bin";
+        const std::string stub = stub_schreiben(protokoll);
+        settings("AKTUELL=Musik\r\nMP3PLAYER=" + stub + "\r\nMP3PLAYERPRE=" + stub + "\r\n");
+        fenster_starten();
+        suchen(QStringLiteral("*"));
+        auto *grid = w_->main_ergebnisgrid_vis();
+        grid->setFocus();
+        auto pfad = [&](int r) { return QString::fromStdString(media_ + "/" + boese[static_cast<std::size_t>(r)].datei); };
+
+        // Enter plays: the path is one argument of its own, whatever it holds.
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(argumente(protokoll), QStringList{pfad(0)});
+        QCOMPARE(w_->ergebnisliste().grid().highlightrow(), 0);
+        // "#" adds with the add parameter; "-" pre-listens.
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_NumberSign);
+        QCOMPARE(argumente(protokoll), (QStringList{"-e", pfad(1)}));
+        QTest::keyClick(grid, Qt::Key_Minus);
+        QCOMPARE(argumente(protokoll), QStringList{pfad(1)});
+        // "nächst." plays the row after the highlighted one, "vorh." the one before.
+        klick(QStringLiteral("btnnext"));
+        QCOMPARE(argumente(protokoll), QStringList{pfad(1)});
+        klick(QStringLiteral("btnnext"));
+        QCOMPARE(argumente(protokoll), QStringList{pfad(2)});
+        klick(QStringLiteral("btnnext"));
+        QCOMPARE(argumente(protokoll), QStringList{pfad(2)});
+        klick(QStringLiteral("btnPrev"));
+        QCOMPARE(argumente(protokoll), QStringList{pfad(1)});
+        QVERIFY(!platform::file_exists(gui::us(dir_->path()) + "/x"));
+
+        // Every play counted in the index row.
+        db::dbrowdata zeile;
+        QVERIFY(w_->ergebnisliste().lesedaten_row(2, zeile));
+        QCOMPARE(QString::fromStdString(db::getsubfield(zeile[3], 16)), QStringLiteral("2"));
+        QVERIFY(dialogs_.entries().empty());
+    }
+
+    void missingFileOffersToRemoveTheEntry() {
+        index_schreiben("Musik", musik());
+        const std::string protokoll = gui::us(dir_->path()) + "/argv.bin";
+        settings("AKTUELL=Musik\r\nMP3PLAYER=" + stub_schreiben(protokoll) + "\r\n");
+        fenster_starten();
+        suchen(QStringLiteral("beatles"));
+        QVERIFY(platform::remove_file(media_ + "/yesterday.mp3"));
+        auto *grid = w_->main_ergebnisgrid_vis();
+        grid->setFocus();
+        dialogs_.answer(ui::Answer::Yes);
+        QTest::keyClick(grid, Qt::Key_Return);
+        warten_bis_thread_fertig();
+        QCOMPARE(dialogs_.texts(),
+                 (std::vector<std::string>{"Datei 'musik' nicht gefunden!\n\r\n\rBitte Datenträger 'musik' einlegen !",
+                                           "Wollen Sie diesen Eintrag aus dem Index entfernen?"}));
+        // The search ran again without the entry.
+        QCOMPARE(spalte0(), std::vector<std::string>{"  Beatles - Help"});
+        QVERIFY(!platform::file_exists(protokoll));
     }
 
     void trayStartStaysHidden() {
