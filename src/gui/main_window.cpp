@@ -690,9 +690,11 @@ void TMainform::suche_starten() {
 void TMainform::nach_suche_anzeigen() {
     ResultGridModel *m = grid_->grid_model();
     m->rows_changed(0, liste_.grid().rowcount() - 1);
-    if (liste_.grid().rowcount() > 0) {
+    if (liste_.trefferzahl() > 0) {
         grid_->grid_model()->set_current_row(0);
         grid_->scrollToTop();
+    } else {
+        grid_->setCurrentIndex(QModelIndex());
     }
     grid_->viewport()->update();
 }

@@ -315,6 +315,32 @@ private slots:
         QCOMPARE(QString::fromStdString(ini.read_string("KONFIG", "suchbegriff1", "")), text);
     }
 
+    void extendedCriteriaAndTheAllButton() {
+        index_schreiben("Musik", musik());
+        settings("AKTUELL=Musik\r\nSuchenach=l\r\n");
+        fenster_starten();
+        QLineEdit *e = w_->Suchbegriffeingabe()->lineEdit();
+        QTest::keyClicks(e, QStringLiteral("help"));
+        // "weitere" turns the box into a pick-only list of criteria and drops the text.
+        klick(QStringLiteral("rbsuchquellezusatz"));
+        QComboBox *box = w_->Suchbegriffeingabe();
+        QVERIFY(!box->isEditable());
+        QCOMPARE(box->itemText(0), QStringLiteral("Wertung mind.: 1"));
+        const int i = box->findText(QStringLiteral("Wertung mind.: 3"));
+        QVERIFY(i >= 0);
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+        warten_bis_thread_fertig();
+        QCOMPARE(spalte0(), std::vector<std::string>{"  Beatles - Yesterday"});
+        // "Alle" goes back to Titel/Artist and lists everything.
+        klick(QStringLiteral("btnall"));
+        QVERIFY(box->isEditable());
+        QCOMPARE(box->currentText(), QStringLiteral("*"));
+        QVERIFY(w_->findChild<QRadioButton *>(QStringLiteral("rbsuchquelletitelartist"))->isChecked());
+        QCOMPARE(w_->count_label()->text(), QStringLiteral("4 Dat."));
+        QVERIFY(dialogs_.entries().empty());
+    }
+
     void typingInTheListGoesOnInTheSearchBox() {
         index_schreiben("Musik", musik());
         settings("AKTUELL=Musik\r\n");
