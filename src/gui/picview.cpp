@@ -73,12 +73,13 @@ Tpicview::Tpicview(ui::Dialogs &dialogs, QWidget *parent)
 
 QSize Tpicview::fit2image(const std::string &picdatei, QLabel &i_pic, bool zoomerlaubt, int mw, int mh) {
     i_pic.clear();
-    i_pic.setFixedSize(0, 0);
+    const QSize nichts(0, 0);
+    i_pic.setFixedSize(nichts);
     if (picdatei.empty() || endung(picdatei).empty())
-        return {};
+        return nichts;
     if (!bildformat_unterstuetzt(picdatei)) {
         dialogs_.warning("Bild liegt in nicht unterstütztem Format vor!");
-        return {};
+        return nichts;
     }
     // The content decides the decoder, so a PNG named .jpg still shows; the reader refuses pictures whose pixels
     // would exceed its memory limit.
@@ -86,10 +87,11 @@ QSize Tpicview::fit2image(const std::string &picdatei, QLabel &i_pic, bool zoome
     reader.setDecideFormatFromContent(true);
     const QImage bild = reader.read();
     if (bild.isNull()) {
-        const std::string grund = us(reader.errorString());
-        app::Debug_Log("Bild laden: " + picdatei + ": " + grund);
+        // The decoder's own message, with the file it is about.
+        const std::string grund = us(reader.errorString()) + "\n\r" + picdatei;
+        app::Debug_Log("Bild laden: " + picdatei + ": " + us(reader.errorString()));
         dialogs_.warning(grund);
-        return {};
+        return nichts;
     }
     letzte_groesse() = bild.size();
     const QSize gezeigt = anzeigegroesse(bild.size(), zoomerlaubt, mw, mh);

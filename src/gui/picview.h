@@ -39,7 +39,7 @@ public:
     void vorbereiten(const std::string &picdatei);
 
     // Loads the picture into `i_pic` and sizes the control to fit a box of `mw` × `mh`. Returns the shown size
-    // (empty when nothing was loaded).
+    // (0 × 0 when nothing was loaded).
     QSize fit2image(const std::string &picdatei, QLabel &i_pic, bool zoomerlaubt, int mw, int mh);
 
     QLabel *bild() const { return i_pic_; }
