@@ -19,8 +19,7 @@ template <typename W> W *benannt(W *w, const char *name) {
 
 } // namespace
 
-Texportliste::Texportliste(search::TErgebnisliste &liste, app::Konfig &konfig, ui::Dialogs &dialogs,
-                           QWidget *parent)
+Texportliste::Texportliste(search::TErgebnisliste &liste, app::Konfig &konfig, ui::Dialogs &dialogs, QWidget *parent)
     : QDialog(parent), TFormHook(this), kern_(liste, dialogs, konfig.AlsEigeneSpalte >= 1) {
     setObjectName(QStringLiteral("exportliste"));
     setWindowTitle(QStringLiteral("Liste exportieren"));
@@ -37,8 +36,8 @@ Texportliste::Texportliste(search::TErgebnisliste &liste, app::Konfig &konfig, u
                       text),
         "te_pfadausgabe");
     te_pfadausgabe_->setChecked(vorgabe.te_pfadausgabe);
-    te_titelliste_ =
-        benannt(new QRadioButton(QStringLiteral("Titelliste mit angezeigten Zusatzinformationen"), text), "te_titelliste");
+    te_titelliste_ = benannt(new QRadioButton(QStringLiteral("Titelliste mit angezeigten Zusatzinformationen"), text),
+                             "te_titelliste");
     te_titelliste_->setChecked(vorgabe.te_titelliste);
     te_dateiliste_ = benannt(new QRadioButton(QStringLiteral("Dateiliste"), text), "te_dateiliste");
     te_dateiliste_->setChecked(vorgabe.te_dateiliste);
@@ -52,7 +51,8 @@ Texportliste::Texportliste(search::TErgebnisliste &liste, app::Konfig &konfig, u
     auto *sonder = benannt(
         new QGroupBox(QStringLiteral("Sonderformat-Export (zur Weiterverarbeitung mit anderer Software)"), this),
         "gb_sonderformat");
-    se_Korrektur_pfad_ = benannt(new QCheckBox(QStringLiteral("konvertiere Laufwerk zu:"), sonder), "se_Korrektur_pfad");
+    se_Korrektur_pfad_ =
+        benannt(new QCheckBox(QStringLiteral("konvertiere Laufwerk zu:"), sonder), "se_Korrektur_pfad");
     e_lwkonv_ = benannt(new QLineEdit(qs(vorgabe.e_lwkonv), sonder), "e_lwkonv");
     se_korrektur_schraegstrich_ =
         benannt(new QCheckBox(QStringLiteral("konvertiere '\\' zu '/'"), sonder), "se_korrektur_schraegstrich");
@@ -64,8 +64,10 @@ Texportliste::Texportliste(search::TErgebnisliste &liste, app::Konfig &konfig, u
     se_korrektur_schraegstrich_->setChecked(vorgabe.se_korrektur_schraegstrich);
     se_ersetzen2_->setChecked(vorgabe.se_ersetzen2);
     se_ersetzen1_->setChecked(vorgabe.se_ersetzen1);
-    btnexport_m3u_ = benannt(new QPushButton(QStringLiteral("Playlisten-Export im m3u Format"), sonder), "btnexport_m3u");
-    btnexport_daten_ = benannt(new QPushButton(QStringLiteral("Daten-Export als CSV (Spalten)"), sonder), "btnexport_daten");
+    btnexport_m3u_ =
+        benannt(new QPushButton(QStringLiteral("Playlisten-Export im m3u Format"), sonder), "btnexport_m3u");
+    btnexport_daten_ =
+        benannt(new QPushButton(QStringLiteral("Daten-Export als CSV (Spalten)"), sonder), "btnexport_daten");
     auto *sl = new QGridLayout(sonder);
     sl->addWidget(se_Korrektur_pfad_, 0, 0);
     sl->addWidget(e_lwkonv_, 0, 1);
@@ -90,9 +92,9 @@ Texportliste::Texportliste(search::TErgebnisliste &liste, app::Konfig &konfig, u
 
     dateiwahl = [this]() -> std::optional<std::string> {
         // The window asks itself before it replaces a file, so the dialog must not ask as well.
-        const QString f = QFileDialog::getSaveFileName(this, QString(), Dateiname_->text(),
-                                                       QStringLiteral("Alle Dateien (*)"), nullptr,
-                                                       QFileDialog::DontConfirmOverwrite);
+        const QString f =
+            QFileDialog::getSaveFileName(this, QString(), Dateiname_->text(), QStringLiteral("Alle Dateien (*)"),
+                                         nullptr, QFileDialog::DontConfirmOverwrite);
         if (f.isEmpty())
             return std::nullopt;
         return us(f);
@@ -123,9 +125,13 @@ void Texportliste::ausgabedateiwaehlen() {
         setDateiname(*f);
 }
 
-void Texportliste::setDateiname(const std::string &name) { Dateiname_->setText(qs(name)); }
+void Texportliste::setDateiname(const std::string &name) {
+    Dateiname_->setText(qs(name));
+}
 
-std::string Texportliste::dateiname() const { return us(Dateiname_->text()); }
+std::string Texportliste::dateiname() const {
+    return us(Dateiname_->text());
+}
 
 search::Exportoptionen Texportliste::optionen() const {
     search::Exportoptionen o;
@@ -151,6 +157,8 @@ bool Texportliste::exportieren(search::Exportformat format) {
     return true;
 }
 
-void Texportliste::anzeigen() { exec(); }
+void Texportliste::anzeigen() {
+    exec();
+}
 
 } // namespace kk::gui

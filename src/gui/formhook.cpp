@@ -59,7 +59,9 @@ void TFormHook::SetFormScaleable(bool value) {
     }
 }
 
-bool TFormHook::GetFormScaleable() { return form_scaleable(); }
+bool TFormHook::GetFormScaleable() {
+    return form_scaleable();
+}
 
 bool fenster_skaliert(const QWidget &fenster) {
     if (const auto *hook = dynamic_cast<const TFormHook *>(&fenster))
@@ -67,7 +69,9 @@ bool fenster_skaliert(const QWidget &fenster) {
     return TFormHook::GetFormScaleable();
 }
 
-std::string fenster_sektion(const QWidget &fenster) { return "FORM_" + fenster.objectName().toStdString(); }
+std::string fenster_sektion(const QWidget &fenster) {
+    return "FORM_" + fenster.objectName().toStdString();
+}
 
 int auf_dichte(int wert, int monitor_ppi, int fenster_ppi) {
     if (fenster_ppi <= 0)

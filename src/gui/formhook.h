@@ -11,6 +11,10 @@
 // (96 × its device pixel ratio). Turning Qt's own scaling off is only possible before the application object
 // exists (QT_ENABLE_HIGHDPI_SCALING=0); that is up to the program's start, not to these functions.
 //
+// At the program's start the main window is restored with the defaults 580 × 400, then SetFormScaleable is called
+// with the setting "dpiscaling", and the window is restored once more so that the size keys of the scaling mode now
+// in force are read.
+//
 // Monitors are numbered by their place in QGuiApplication::screens(); a number that is negative or not present
 // means the primary monitor. The work area is QScreen::availableGeometry().
 #pragma once

@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "app/debug_log.h"
+#include "db/dyngrid.h"
 #include "media/file_types.h"
 #include "platform/text.h"
 #include "qt_dialogs.h"
-#include "db/dyngrid.h"
 #include "search/ergebnisliste.h"
 #include "ui/dialogs.h"
 
@@ -24,7 +24,9 @@ QSize &letzte_groesse() {
 }
 
 // Rounds to the nearest integer, halves to even (the default rounding mode).
-int runden(double wert) { return static_cast<int>(std::nearbyint(wert)); }
+int runden(double wert) {
+    return static_cast<int>(std::nearbyint(wert));
+}
 
 std::string endung(const std::string &picdatei) {
     const std::string name = media::dateiname_ohne_pfad(picdatei);
@@ -58,7 +60,9 @@ QSize anzeigegroesse(QSize bild, bool zoomerlaubt, int mw, int mh) {
     return bild;
 }
 
-QSize Tpicview::letzte_bildgroesse() { return letzte_groesse(); }
+QSize Tpicview::letzte_bildgroesse() {
+    return letzte_groesse();
+}
 
 Tpicview::Tpicview(ui::Dialogs &dialogs, QWidget *parent)
     : QDialog(parent), TFormHook(this), dialogs_(dialogs), i_pic_(new QLabel(this)) {
@@ -125,8 +129,7 @@ void Tpicview::anzeigen(const std::string &picdatei) {
 
 std::string cover_aus_verzeichnis_anzeigen(search::TErgebnisliste &liste, std::int64_t zeile,
                                            const std::string &coveroptdatei, ui::Dialogs &dialogs, Tpicview &viewer) {
-    if (zeile < 0 || zeile >= liste.grid().rowcount() ||
-        platform::trim(liste.grid().getcell(0, zeile)).empty()) {
+    if (zeile < 0 || zeile >= liste.grid().rowcount() || platform::trim(liste.grid().getcell(0, zeile)).empty()) {
         dialogs.information("Sie müssen zuerst über die Suchfunktion Mediendateien suchen!");
         return {};
     }

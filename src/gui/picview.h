@@ -52,8 +52,9 @@ private:
 };
 
 // The main window's "Cover aus Verzeichnis anzeigen" for result row `zeile`: the cover of the row's album
-// (`coveroptdatei` is the user's cover mask) in `viewer`. A row whose column 0 is empty: "Sie müssen zuerst über die Suchfunktion
-// Mediendateien suchen!"; without a cover: "Im Verzeichnis <folder> liegt kein Cover!". Returns the cover shown.
+// (`coveroptdatei` is the user's cover mask) in `viewer`. A row whose column 0 is empty: "Sie müssen zuerst über die
+// Suchfunktion Mediendateien suchen!"; without a cover: "Im Verzeichnis <folder> liegt kein Cover!". Returns the cover
+// shown.
 std::string cover_aus_verzeichnis_anzeigen(search::TErgebnisliste &liste, std::int64_t zeile,
                                            const std::string &coveroptdatei, ui::Dialogs &dialogs, Tpicview &viewer);
 

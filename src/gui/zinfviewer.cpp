@@ -116,7 +116,9 @@ void Tzinfviewer::laden() {
 }
 
 void Tzinfviewer::anzeigen() {
-    fenster_laden(konfigdatei_, *this, standardbreite, false, standardhoehe);
+    // An open box stays where the user has put it.
+    if (!isVisible())
+        fenster_laden(konfigdatei_, *this, standardbreite, false, standardhoehe);
     laden();
     show();
     raise();

@@ -32,7 +32,8 @@ public:
     Tzinfviewer(search::TErgebnisliste &liste, app::Konfig &konfig, std::string konfigdatei, ui::Dialogs &dialogs,
                 QWidget *parent = nullptr);
 
-    // Restores the placement, fills the box for the current row and shows it (not modal). The menu handler logs
+    // Restores the placement (unless the box is open already), fills the box for the current row and shows it (not
+    // modal). The menu handler logs
     // "DateiInfobox zeigen: " + the path before it calls this.
     void anzeigen();
     void anzeigen(std::int64_t zeile);

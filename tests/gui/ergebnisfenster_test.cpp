@@ -2,6 +2,7 @@
 // over a real index written into a scratch data folder and searched with the search engine.
 #include <QCheckBox>
 #include <QDir>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include "search/indexanpassung.h"
 #include "search/suche.h"
 #include "search/suchexport.h"
+#include "search/zinf.h"
 #include "ui/recording_dialogs.h"
 #include "zinfviewer.h"
 
@@ -61,16 +63,18 @@ struct Umgebung {
         QDir().mkpath(gui::qs(album));
         QDir().mkpath(gui::qs(sampler + "/CD1"));
         schreiben({{"Der \"Hit\" 'n` Größe", album + "/01 Song A.mp3",
+                    // clang-format off
                     zinf({{1, "Best Of"}, {2, "03:25"}, {3, "MPEG 1"}, {4, "Layer 3"}, {5, "Joint Stereo"},
                           {6, "44100 Hz"}, {7, "192 kbit/s"}, {8, "Pop"}, {9, "4"}, {10, "Party"},
                           {11, "05.03.2024 10:00:00"}, {12, "1"}, {13, "128"}, {14, "1999"},
                           {15, "01.12.2026 20:00:00"}, {16, "3"}, {17, "12"}})},
+                   // clang-format on
                    {"Song B", sampler + "/CD1/02 Song B.flac", zinf({})},
                    {"Song C", album + "/03 Song C.mp3", zinf({{9, "0"}})}});
         QVERIFY(db.db_init(bestand.indexverzeichnis(), {"musik"}, 9));
         QVERIFY(suche.suche("*", {'t', 'g', 'a', 't'}));
         QCOMPARE(liste.trefferzahl(), 3);
-        liste.grid().setcell(1, 0, "MP3\xC2\xBF" "03:25");
+        liste.grid().setcell(1, 0, std::string("MP3") + search::zinf_trenner + "03:25");
     }
     ~Umgebung() {
         db.db_done();
@@ -106,6 +110,14 @@ struct Umgebung {
     search::TSuche suche;
 };
 
+// The box's lines.
+std::vector<std::string> zeilen(gui::Tzinfviewer &box) {
+    std::vector<std::string> out;
+    for (const QString &z : box.memo()->toPlainText().split(QLatin1Char('\n')))
+        out.push_back(gui::us(z));
+    return out;
+}
+
 template <typename W> W *kind(QWidget &w, const char *name) {
     W *k = w.findChild<W *>(QString::fromLatin1(name));
     if (!k)
@@ -128,46 +140,59 @@ private slots:
         box.anzeigen(a);
         QVERIFY(box.isVisible());
         QCOMPARE(box.windowTitle(), gui::qs("Zusatzinformationen für " + u.liste.grid().getcell(0, a)));
-        const std::string nr = u.liste.lesedaten(3, a);
-        QCOMPARE(gui::us(box.memo()->toPlainText()), "Dateiname      01 Song A.mp3\n"
-                                                     "Pfad           " + u.album + "\n"
-                                                     "Index          musik (Nr " + nr + ")\n"
-                                                     "Dateityp       MP3\n"
-                                                     "Dateidatum     05.03.2024 10:00:00\n"
-                                                     "Album          Best Of [Best Of]\n"
-                                                     "Gruppe         Party\n"
-                                                     "Wertung        4 (****)\n"
-                                                     "Genre          Pop\n"
-                                                     "Tracknummer    1\n"
-                                                     "Spieldauer     03:25\n"
-                                                     "Bitrate        192 kbit/s\n"
-                                                     "Samplingrate   44100 Hz\n"
-                                                     "Mode           Joint Stereo\n"
-                                                     "Layer          Layer 3\n"
-                                                     "MPEG-Version   MPEG 1\n"
-                                                     "BPM            128\n"
-                                                     "Jahr           1999\n"
-                                                     "zl. gespielt   01.12.2026 20:00:00\n"
-                                                     "gespielt       3x\n"
-                                                     "Synch. Pos.    12");
+        const std::vector<std::string> erwartet_a = {
+            "Dateiname      01 Song A.mp3",
+            "Pfad           " + u.album,
+            "Index          musik (Nr " + u.liste.lesedaten(3, a) + ")",
+            "Dateityp       MP3",
+            "Dateidatum     05.03.2024 10:00:00",
+            "Album          Best Of [Best Of]",
+            "Gruppe         Party",
+            "Wertung        4 (****)",
+            "Genre          Pop",
+            "Tracknummer    1",
+            "Spieldauer     03:25",
+            "Bitrate        192 kbit/s",
+            "Samplingrate   44100 Hz",
+            "Mode           Joint Stereo",
+            "Layer          Layer 3",
+            "MPEG-Version   MPEG 1",
+            "BPM            128",
+            "Jahr           1999",
+            "zl. gespielt   01.12.2026 20:00:00",
+            "gespielt       3x",
+            "Synch. Pos.    12",
+        };
+        QCOMPARE(zeilen(box), erwartet_a);
         QCOMPARE(box.memo()->textCursor().position(), 0);
         QVERIFY(box.memo()->isReadOnly());
 
         // A click on another row refills the open box: a row without subfields, in a disc folder.
         box.aktualisieren(b);
-        QCOMPARE(gui::us(box.memo()->toPlainText()),
-                 "Dateiname      02 Song B.flac\n"
-                 "Pfad           " + u.sampler + "/CD1\n"
-                 "Index          musik (Nr " + u.liste.lesedaten(3, b) + ")\n"
-                 "Dateityp       FLAC\n"
-                 "Dateidatum\n"
-                 "Album          [Sampler]\n"
-                 "Gruppe         --\n"
-                 "Wertung        --\n"
-                 "Genre\nTracknummer\nSpieldauer\nBitrate\nSamplingrate\nMode\nLayer\nMPEG-Version\nBPM\nJahr\n"
-                 "zl. gespielt\n"
-                 "gespielt       x\n"
-                 "Synch. Pos.");
+        const std::vector<std::string> erwartet_b = {
+            "Dateiname      02 Song B.flac",
+            "Pfad           " + u.sampler + "/CD1",
+            "Index          musik (Nr " + u.liste.lesedaten(3, b) + ")",
+            "Dateityp       FLAC",
+            "Dateidatum",
+            "Album          [Sampler]",
+            "Gruppe         --",
+            "Wertung        --",
+            "Genre",
+            "Tracknummer",
+            "Spieldauer",
+            "Bitrate",
+            "Samplingrate",
+            "Mode",
+            "Layer",
+            "MPEG-Version",
+            "BPM",
+            "Jahr",
+            "zl. gespielt",
+            "gespielt       x",
+            "Synch. Pos.",
+        };
+        QCOMPARE(zeilen(box), erwartet_b);
         QVERIFY(gui::zinf_text(u.liste, u.zeile_von("Song C")).find("Wertung        --\n") != std::string::npos);
 
         // A row that is not there (or empty) gives the one message line.
@@ -204,6 +229,11 @@ private slots:
         gui::Tzinfviewer wieder(u.liste, u.konfig, u.ini(), u.dialogs);
         wieder.anzeigen(0);
         QCOMPARE(QRect(wieder.pos(), wieder.size()), QRect(150, 160, 500, 300));
+        // Asked for again while open, it stays where it was moved to.
+        wieder.move(200, 210);
+        wieder.anzeigen(1);
+        QCOMPARE(wieder.pos(), QPoint(200, 210));
+        QVERIFY(QFontInfo(wieder.memo()->font()).fixedPitch());
         wieder.close();
     }
 
@@ -263,13 +293,22 @@ private slots:
         };
         const std::vector<Fall> faelle = {
             {"text, titles", "btnexport_text", search::Exportformat::Text, {}, {}},
-            {"text, folders and files", "btnexport_text", search::Exportformat::Text,
-             {"te_pfadausgabe", "te_dateiliste"}, {}},
+            {"text, folders and files",
+             "btnexport_text",
+             search::Exportformat::Text,
+             {"te_pfadausgabe", "te_dateiliste"},
+             {}},
             {"m3u plain", "btnexport_m3u", search::Exportformat::M3u, {}, {}},
-            {"m3u, drive and slashes", "btnexport_m3u", search::Exportformat::M3u,
-             {"se_Korrektur_pfad", "se_korrektur_schraegstrich"}, {{"e_lwkonv", "\\\\nas\\musik"}}},
-            {"data, quotes replaced", "btnexport_daten", search::Exportformat::Daten,
-             {"se_ersetzen1", "se_ersetzen2"}, {{"e_ersetzen2", "_"}}},
+            {"m3u, drive and slashes",
+             "btnexport_m3u",
+             search::Exportformat::M3u,
+             {"se_Korrektur_pfad", "se_korrektur_schraegstrich"},
+             {{"e_lwkonv", "\\\\nas\\musik"}}},
+            {"data, quotes replaced",
+             "btnexport_daten",
+             search::Exportformat::Daten,
+             {"se_ersetzen1", "se_ersetzen2"},
+             {{"e_ersetzen2", "_"}}},
         };
         for (const Fall &f : faelle) {
             Umgebung u;
@@ -281,23 +320,33 @@ private slots:
                 kind<QAbstractButton>(w, name)->setChecked(true);
                 const std::string n = name;
                 search::Exportoptionen &o = kern.optionen;
-                if (n == "te_pfadausgabe") o.te_pfadausgabe = true;
-                if (n == "te_dateiliste") { o.te_dateiliste = true; o.te_titelliste = false; }
-                if (n == "se_Korrektur_pfad") o.se_Korrektur_pfad = true;
-                if (n == "se_korrektur_schraegstrich") o.se_korrektur_schraegstrich = true;
-                if (n == "se_ersetzen1") o.se_ersetzen1 = true;
-                if (n == "se_ersetzen2") o.se_ersetzen2 = true;
+                if (n == "te_pfadausgabe")
+                    o.te_pfadausgabe = true;
+                if (n == "te_dateiliste") {
+                    o.te_dateiliste = true;
+                    o.te_titelliste = false;
+                }
+                if (n == "se_Korrektur_pfad")
+                    o.se_Korrektur_pfad = true;
+                if (n == "se_korrektur_schraegstrich")
+                    o.se_korrektur_schraegstrich = true;
+                if (n == "se_ersetzen1")
+                    o.se_ersetzen1 = true;
+                if (n == "se_ersetzen2")
+                    o.se_ersetzen2 = true;
             }
             for (const auto &[name, text] : f.texte) {
                 kind<QLineEdit>(w, name)->setText(QString::fromUtf8(text));
-                if (std::string(name) == "e_lwkonv") kern.optionen.e_lwkonv = text;
-                if (std::string(name) == "e_ersetzen2") kern.optionen.e_ersetzen2 = text;
+                if (std::string(name) == "e_lwkonv")
+                    kern.optionen.e_lwkonv = text;
+                if (std::string(name) == "e_ersetzen2")
+                    kern.optionen.e_ersetzen2 = text;
             }
             const std::string ziel = u.daten + "/export.out";
             w.setDateiname(ziel);
             QTest::mouseClick(kind<QPushButton>(w, f.knopf), Qt::LeftButton);
 
-            const std::string inhalt = f.format == search::Exportformat::Text ? kern.textexport()
+            const std::string inhalt = f.format == search::Exportformat::Text  ? kern.textexport()
                                        : f.format == search::Exportformat::M3u ? kern.m3uexport()
                                                                                : kern.datenexport();
             QVERIFY2(platform::read_file(ziel) == platform::utf8_to_cp1252(inhalt, '?'), f.name);
@@ -314,16 +363,17 @@ private slots:
         w.setDateiname(ziel);
         kind<QCheckBox>(w, "se_korrektur_schraegstrich")->setChecked(true);
         QVERIFY(w.exportieren(search::Exportformat::M3u));
-        QCOMPARE(platform::read_file(ziel).value_or(""), "#EXTM3U\r\n" + u.album + "/01 Song A.mp3\r\n" +
-                                                             u.sampler + "/CD1/02 Song B.flac\r\n" + u.album +
+        QCOMPARE(platform::read_file(ziel).value_or(""), "#EXTM3U\r\n" + u.album + "/01 Song A.mp3\r\n" + u.sampler +
+                                                             "/CD1/02 Song B.flac\r\n" + u.album +
                                                              "/03 Song C.mp3\r\n");
         u.dialogs.answer(ui::Answer::Yes);
         kind<QCheckBox>(w, "se_ersetzen1")->setChecked(true);
         QVERIFY(w.exportieren(search::Exportformat::Daten));
         const std::string daten = platform::read_file(ziel).value_or("");
         // Windows-1252 on disk; the title's quotes doubled.
-        QVERIFY(daten.find("/01 Song A.mp3|Der \"\"Hit\"\" 'n` Gr\xF6\xDF" "e|MP3\xBF" "03:25\r\n") !=
-                std::string::npos);
+        QVERIFY(daten.find("/01 Song A.mp3|Der \"\"Hit\"\" 'n` Gr\xF6\xDF"
+                           "e|MP3\xBF"
+                           "03:25\r\n") != std::string::npos);
     }
 
     void overwriteIsAskedAndFailuresKeepTheWindowOpen() {
@@ -333,8 +383,8 @@ private slots:
         auto *knopf = kind<QPushButton>(w, "btnexport_m3u");
 
         QTest::mouseClick(knopf, Qt::LeftButton); // no target yet
-        QCOMPARE(u.dialogs.entries(),
-                 (std::vector<ui::RecordingDialogs::Entry>{{MessageKind::Warning, "Bitte erst eine Zieldatei wählen!"}}));
+        QCOMPARE(u.dialogs.entries(), (std::vector<ui::RecordingDialogs::Entry>{
+                                          {MessageKind::Warning, "Bitte erst eine Zieldatei wählen!"}}));
         QVERIFY(w.isVisible());
 
         const std::string ziel = u.daten + "/vorhanden.m3u";
@@ -366,8 +416,8 @@ private slots:
         QTimer::singleShot(0, knopf, [knopf] { QTest::mouseClick(knopf, Qt::LeftButton); });
         w.anzeigen();
         QCOMPARE(w.result(), int(QDialog::Accepted));
-        QCOMPARE(u.dialogs.texts(), (std::vector<std::string>{"Wollen Sie die vorhandene Datei überschreiben?",
-                                                               "      Fertig!"}));
+        QCOMPARE(u.dialogs.texts(),
+                 (std::vector<std::string>{"Wollen Sie die vorhandene Datei überschreiben?", "      Fertig!"}));
         QVERIFY(platform::read_file(ziel).value_or("").rfind("#EXTM3U\r\n", 0) == 0);
     }
 
@@ -377,8 +427,9 @@ private slots:
         // No cover in the album's folder yet.
         const std::int64_t a = u.zeile_von("Der \"Hit\" 'n` Größe");
         QCOMPARE(gui::cover_aus_verzeichnis_anzeigen(u.liste, a, "", u.dialogs, viewer), std::string());
-        QCOMPARE(u.dialogs.entries(), (std::vector<ui::RecordingDialogs::Entry>{
-                                          {MessageKind::Information, "Im Verzeichnis " + u.album + " liegt kein Cover!"}}));
+        QCOMPARE(u.dialogs.entries(),
+                 (std::vector<ui::RecordingDialogs::Entry>{
+                     {MessageKind::Information, "Im Verzeichnis " + u.album + " liegt kein Cover!"}}));
         u.dialogs.clear();
         QVERIFY(gui::cover_aus_verzeichnis_anzeigen(u.liste, u.liste.grid().rowcount(), "", u.dialogs, viewer).empty());
         QCOMPARE(u.dialogs.texts(),

@@ -19,7 +19,9 @@ public:
     Hookfenster() : TFormHook(this) { setObjectName(QStringLiteral("Testform")); }
 };
 
-app::IniFile ini_aus(const std::string &text) { return app::IniFile::parse(text); }
+app::IniFile ini_aus(const std::string &text) {
+    return app::IniFile::parse(text);
+}
 
 } // namespace
 
@@ -47,10 +49,9 @@ private slots:
         QTest::newRow("beyond right and bottom") << QRect(1800, 900, 580, 400) << b << QRect(1340, 640, 580, 400);
         QTest::newRow("larger than the area") << QRect(10, 10, 2000, 1100) << b << QRect(-80, -60, 2000, 1100);
         const QRect zweiter(1920, 24, 1280, 1000);
-        QTest::newRow("second monitor, left of it") << QRect(100, 0, 580, 400) << zweiter
-                                                    << QRect(1920, 24, 580, 400);
-        QTest::newRow("second monitor, right edge") << QRect(3000, 500, 580, 400) << zweiter
-                                                    << QRect(2620, 500, 580, 400);
+        QTest::newRow("second monitor, left of it") << QRect(100, 0, 580, 400) << zweiter << QRect(1920, 24, 580, 400);
+        QTest::newRow("second monitor, right edge")
+            << QRect(3000, 500, 580, 400) << zweiter << QRect(2620, 500, 580, 400);
     }
     void keepInsideRule() {
         QFETCH(QRect, fenster);
@@ -73,29 +74,31 @@ private slots:
         QTest::addColumn<bool>("skaliert");
         QTest::addColumn<bool>("nur_vorgabe");
         QTest::addColumn<QRect>("ergebnis"); // position (frame) and size; a null rect: maximised
-        QTest::addColumn<int>("monitor");   // where the window must end
+        QTest::addColumn<int>("monitor");    // where the window must end
         QTest::newRow("no section: defaults at 100,100") << "" << false << false << QRect(100, 100, 580, 400) << 0;
         QTest::newRow("unscaled keys") << "TOP=20\nLEFT=30\nHEIGHT=300\nWIDTH=500\nHEIGHT_SCALED=9\nWIDTH_SCALED=9\n"
                                        << false << false << QRect(30, 20, 500, 300) << 0;
-        QTest::newRow("only the defaults asked for")
-            << "TOP=20\nLEFT=30\nHEIGHT=300\nWIDTH=500\n" << false << true << QRect(30, 20, 580, 400) << 0;
-        QTest::newRow("-500,-500 goes to the work area's corner")
-            << "TOP=-500\nLEFT=-500\n" << false << false << QRect(0, 0, 580, 400) << 0;
+        QTest::newRow("only the defaults asked for") << "TOP=20\nLEFT=30\nHEIGHT=300\nWIDTH=500\n"
+                                                     << false << true << QRect(30, 20, 580, 400) << 0;
+        QTest::newRow("-500,-500 goes to the work area's corner") << "TOP=-500\nLEFT=-500\n"
+                                                                  << false << false << QRect(0, 0, 580, 400) << 0;
         QTest::newRow("missing monitor: primary, moved inside")
-            << "MONITOR=7\nTOP=5000\nLEFT=5000\n" << false << false << QRect(1024 - 580, 768 - 400, 580, 400) << 0;
-        QTest::newRow("damaged sizes give the defaults")
-            << "HEIGHT=0\nWIDTH=-40\n" << false << false << QRect(100, 100, 580, 400) << 0;
-        QTest::newRow("maximised, nothing else read")
-            << "WINDOWSTATE=2\nTOP=-500\nLEFT=-500\nHEIGHT=10\nWIDTH=10\n" << false << false << QRect() << 0;
-        QTest::newRow("maximised on the second monitor") << "WINDOWSTATE=2\nMONITOR=1\n" << true << false << QRect() << 1;
+            << "MONITOR=7\nTOP=5000\nLEFT=5000\n"
+            << false << false << QRect(1024 - 580, 768 - 400, 580, 400) << 0;
+        QTest::newRow("damaged sizes give the defaults") << "HEIGHT=0\nWIDTH=-40\n"
+                                                         << false << false << QRect(100, 100, 580, 400) << 0;
+        QTest::newRow("maximised, nothing else read") << "WINDOWSTATE=2\nTOP=-500\nLEFT=-500\nHEIGHT=10\nWIDTH=10\n"
+                                                      << false << false << QRect() << 0;
+        QTest::newRow("maximised on the second monitor") << "WINDOWSTATE=2\nMONITOR=1\n"
+                                                         << true << false << QRect() << 1;
         // The second monitor has 144 pixels per inch: scaled sizes are its device pixels.
-        QTest::newRow("scaled, defaults on the dense monitor")
-            << "MONITOR=1\nTOP=100\nLEFT=1100\n" << true << false << QRect(1100, 100, 580, 400) << 1;
+        QTest::newRow("scaled, defaults on the dense monitor") << "MONITOR=1\nTOP=100\nLEFT=1100\n"
+                                                               << true << false << QRect(1100, 100, 580, 400) << 1;
         QTest::newRow("scaled keys in device pixels")
-            << "MONITOR=1\nTOP=50\nLEFT=1100\nHEIGHT_SCALED=450\nWIDTH_SCALED=900\nHEIGHT=1\nWIDTH=1\n" << true
-            << false << QRect(1100, 50, 600, 300) << 1;
-        QTest::newRow("scaled keys on the plain monitor")
-            << "HEIGHT_SCALED=450\nWIDTH_SCALED=900\n" << true << false << QRect(100, 100, 900, 450) << 0;
+            << "MONITOR=1\nTOP=50\nLEFT=1100\nHEIGHT_SCALED=450\nWIDTH_SCALED=900\nHEIGHT=1\nWIDTH=1\n"
+            << true << false << QRect(1100, 50, 600, 300) << 1;
+        QTest::newRow("scaled keys on the plain monitor") << "HEIGHT_SCALED=450\nWIDTH_SCALED=900\n"
+                                                          << true << false << QRect(100, 100, 900, 450) << 0;
     }
     void restore() {
         QFETCH(QString, sektion);
@@ -106,8 +109,8 @@ private slots:
         gui::TFormHook::SetFormScaleable(skaliert);
         Hookfenster w;
         QCOMPARE(w.scaled(), skaliert);
-        const app::IniFile ini =
-            ini_aus("[KONFIG]\nMONITOR=1\n" + (sektion.isEmpty() ? std::string() : "[FORM_Testform]\n" + gui::us(sektion)));
+        const app::IniFile ini = ini_aus("[KONFIG]\nMONITOR=1\n" +
+                                         (sektion.isEmpty() ? std::string() : "[FORM_Testform]\n" + gui::us(sektion)));
         gui::fenster_laden(ini, w, 580, nur_vorgabe, 400);
         if (ergebnis.isNull()) {
             w.show();
@@ -123,7 +126,8 @@ private slots:
     void saveWritesTheKeysAndKeepsTheRest() {
         QTemporaryDir dir;
         const std::string datei = gui::us(dir.path()) + "/Klangkiste.INI";
-        QVERIFY(platform::write_file(datei, "[KONFIG]\r\nAKTUELL=Meine Musik\r\n[FORM_Testform]\r\nHEIGHT_SCALED=5\r\n"));
+        QVERIFY(
+            platform::write_file(datei, "[KONFIG]\r\nAKTUELL=Meine Musik\r\n[FORM_Testform]\r\nHEIGHT_SCALED=5\r\n"));
         Hookfenster w;
         w.resize(600, 410);
         w.move(120, 130);
@@ -133,7 +137,7 @@ private slots:
         QVERIFY(ini);
         QCOMPARE(ini->read_string("KONFIG", "AKTUELL", ""), std::string("Meine Musik"));
         const std::vector<std::pair<const char *, int>> erwartet = {
-            {"WINDOWSTATE", 0}, {"MONITOR", 0}, {"TOP", 130}, {"LEFT", 120}, {"HEIGHT", 410},
+            {"WINDOWSTATE", 0}, {"MONITOR", 0}, {"TOP", 130},  {"LEFT", 120},       {"HEIGHT", 410},
             {"WIDTH", 600},     {"DPI", 96},    {"SCALED", 0}, {"HEIGHT_SCALED", 5}};
         for (const auto &[key, wert] : erwartet)
             QVERIFY2(ini->read_integer("FORM_Testform", key, -99) == wert, key);
@@ -146,8 +150,8 @@ private slots:
         QVERIFY(gui::fenster_speichern(datei, w));
         ini = app::IniFile::laden(datei);
         const std::vector<std::pair<const char *, int>> skaliert = {
-            {"MONITOR", 1},       {"TOP", 40}, {"LEFT", 1100}, {"HEIGHT_SCALED", 615}, {"WIDTH_SCALED", 900},
-            {"DPI", 144},         {"SCALED", 1}, {"HEIGHT", 410}};
+            {"MONITOR", 1},        {"TOP", 40},  {"LEFT", 1100}, {"HEIGHT_SCALED", 615},
+            {"WIDTH_SCALED", 900}, {"DPI", 144}, {"SCALED", 1},  {"HEIGHT", 410}};
         for (const auto &[key, wert] : skaliert)
             QVERIFY2(ini->read_integer("FORM_Testform", key, -99) == wert, key);
 
