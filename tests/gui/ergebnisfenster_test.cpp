@@ -118,6 +118,15 @@ std::vector<std::string> zeilen(gui::Tzinfviewer &box) {
     return out;
 }
 
+// With KK_SCREENSHOTS naming a folder, a window is saved there as a picture for a person to look at.
+void bildschirmfoto(QWidget &w, const char *name) {
+    const QString ordner = qEnvironmentVariable("KK_SCREENSHOTS");
+    if (ordner.isEmpty())
+        return;
+    QDir().mkpath(ordner);
+    w.grab().save(ordner + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
 template <typename W> W *kind(QWidget &w, const char *name) {
     W *k = w.findChild<W *>(QString::fromLatin1(name));
     if (!k)
@@ -217,6 +226,7 @@ private slots:
             gui::Tzinfviewer box(u.liste, u.konfig, u.ini(), u.dialogs);
             box.anzeigen(0);
             QCOMPARE(QRect(box.pos(), box.size()), QRect(100, 100, 580, 400)); // no section yet
+            bildschirmfoto(box, "zinfviewer");
             box.resize(500, 300);
             box.move(150, 160);
             QTest::keyClick(&box, Qt::Key_Escape); // closing by key saves as well
@@ -241,6 +251,8 @@ private slots:
         Umgebung u;
         gui::Texportliste w(u.liste, u.konfig, u.dialogs);
         QCOMPARE(w.windowTitle(), QStringLiteral("Liste exportieren"));
+        w.show();
+        bildschirmfoto(w, "exportliste");
         const std::vector<std::pair<const char *, QString>> texte = {
             {"ausgabedateiwaehlen", "wählen"},
             {"te_pfadausgabe", "Pfadausgabe als eigene Zeile (Dateien sollten nach Verzeichnis sortiert sein)"},
