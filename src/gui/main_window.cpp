@@ -34,7 +34,10 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "exportliste.h"
+#include "picview.h"
 #include "result_grid_view.h"
+#include "zinfviewer.h"
 #include "sort_menu.h"
 #include "status_log_dialog.h"
 #include "wait_panel.h"
@@ -53,7 +56,7 @@ bool existiert(const std::string &datei) { return !datei.empty() && pf::file_exi
 } // namespace
 
 TMainform::TMainform(kk::app::StartupState &state, kk::ui::Dialogs &dialogs, QWidget *parent)
-    : QMainWindow(parent), state_(state), dialogs_(dialogs), db_("Backupgrid", dialogs),
+    : QMainWindow(parent), TFormHook(this), state_(state), dialogs_(dialogs), db_("Backupgrid", dialogs),
       bestand_(db_, state.konfig, state.Datenpfad, dialogs),
       anpassung_([this](const std::string &n) { return bestand_.konfigdatei(n); }, state.Startpfad, dialogs),
       liste_(db_, anpassung_, dialogs), suche_(liste_) {
@@ -63,7 +66,11 @@ TMainform::TMainform(kk::app::StartupState &state, kk::ui::Dialogs &dialogs, QWi
     setWindowTitle(qs(state.caption));
     setWindowIcon(QIcon(QStringLiteral(":/klangkiste.svg")));
     setMinimumSize(kk::app::hauptfenster_min_breite, kk::app::hauptfenster_min_hoehe);
-    resize(900, 620);
+    // Placement: once with the defaults, then the scaling switch, then again under the final scaling mode.
+    const std::string ini = kk::app::konfigdatei(state.Datenpfad);
+    fenster_laden(ini, *this, 580, false, 400);
+    TFormHook::SetFormScaleable(state.konfig.dpiscaling);
+    fenster_laden(ini, *this, 580, false, 400);
     kk::media::dateitypen_setzen(state.konfig.zusaetzlicheaudiodateien, state.konfig.zusaetzlichevideodateien, "");
     if (state.konfig.FSuchbegriffListe.size() < static_cast<std::size_t>(kk::app::suchbegriff_anzahl))
         state.konfig.FSuchbegriffListe.resize(kk::app::suchbegriff_anzahl);
@@ -241,15 +248,7 @@ void TMainform::controls_anlegen() {
     act_hinzufuegen_ = aktion(QStringLiteral("Zu Playlist hinzufügen (='#'-Taste  P1:\"<\", P2:\">\")"),
                               &TMainform::hinzufuegen);
     act_vorhoeren_ = aktion(QStringLiteral("Datei vorhören (='-' Taste)"), &TMainform::vorhoeren);
-    act_infobox_ = aktion(QStringLiteral("Datei InfoBox einblenden"), &TMainform::abspielen);
-    disconnect(act_infobox_, &QAction::triggered, nullptr, nullptr);
-    connect(act_infobox_, &QAction::triggered, this, [this] {
-        zeile_in_sicht();
-        if (!zinfviewer_zeigen)
-            return;
-        kk::app::Debug_Log("DateiInfobox zeigen: " + pfad(aktuelle_zeile()));
-        zinfviewer_zeigen();
-    });
+    act_infobox_ = aktion(QStringLiteral("Datei InfoBox einblenden"), &TMainform::infobox_zeigen);
     QAction *act_markieren =
         aktion(QStringLiteral("Datei markieren (='+' Taste bzw. Strg/Shift+Klick)"), &TMainform::markieren);
     QAction *act_alle = aktion(QStringLiteral("Alle markieren"), &TMainform::alle_markieren);
@@ -265,14 +264,7 @@ void TMainform::controls_anlegen() {
     QAction *act_oeffnen_mit = aktion(QStringLiteral("Datei mit anderem Programm öffnen"), &TMainform::oeffnen_mit);
     QAction *act_verzeichnis =
         aktion(QStringLiteral("Verzeichnis im Explorer öffnen"), &TMainform::verzeichnis_oeffnen);
-    act_export_ = aktion(QStringLiteral("Suchergebnis exportieren"), &TMainform::abspielen);
-    disconnect(act_export_, &QAction::triggered, nullptr, nullptr);
-    connect(act_export_, &QAction::triggered, this, [this] {
-        zeile_in_sicht();
-        if (!exportliste_oeffnen || keine_ergebnisse())
-            return;
-        exportliste_oeffnen();
-    });
+    act_export_ = aktion(QStringLiteral("Suchergebnis exportieren"), &TMainform::exportieren);
     QAction *act_spieldauer = aktion(QStringLiteral("Spieldauer ausrechnen"), &TMainform::spieldauer_ausrechnen);
 
     toolbutton(1, QStringLiteral("Datei abspielen (Doppelklick)"), QStyle::SP_MediaPlay, act_abspielen_);
@@ -340,6 +332,9 @@ void TMainform::controls_anlegen() {
     wartepanel_ = new WaitPanel(central);
     startlogo_ = new StartLogo(central);
     statusdlg_ = new StatusLogDialog(this);
+    zinfviewer_ = new Tzinfviewer(liste_, konfig(), kk::app::konfigdatei(state_.Datenpfad), dialogs_, this);
+    picview_ = new Tpicview(dialogs_, this);
+    exportliste_ = new Texportliste(liste_, konfig(), dialogs_, this);
 
     // Popup menu, in menu order.
     popup_ = new QMenu(this);
@@ -452,18 +447,7 @@ void TMainform::controls_anlegen() {
     suchauswahl_anzeigen();
 }
 
-void TMainform::haken_anwenden() {
-    if (platzierung_laden && !platziert_) {
-        platziert_ = true;
-        platzierung_laden(this);
-    }
-    act_infobox_->setVisible(static_cast<bool>(zinfviewer_zeigen));
-    tbaktion_[5]->setVisible(static_cast<bool>(zinfviewer_zeigen));
-    act_cover_->setVisible(static_cast<bool>(cover_zeigen));
-    act_export_->setVisible(static_cast<bool>(exportliste_oeffnen));
-    tbaktion_[17]->setVisible(static_cast<bool>(exportliste_oeffnen));
-    btnindex_->setVisible(static_cast<bool>(indexverwaltung_oeffnen));
-}
+void TMainform::haken_anwenden() { btnindex_->setVisible(static_cast<bool>(indexverwaltung_oeffnen)); }
 
 kk::ui::StatusLog &TMainform::statusdlg() { return *statusdlg_; }
 
@@ -746,8 +730,23 @@ void TMainform::zeile_in_sicht() {
 void TMainform::grid_klick() {
     if (sortmenu_->offen())
         sortmenu_->schliessen();
-    if (zinfviewer_laden)
-        zinfviewer_laden();
+    if (zinfviewer_ && zinfviewer_->isVisible())
+        zinfviewer_->aktualisieren(std::max<std::int64_t>(0, aktuelle_zeile()));
+}
+
+void TMainform::infobox_zeigen() {
+    const std::int64_t r = std::max<std::int64_t>(0, aktuelle_zeile());
+    kk::app::Debug_Log("DateiInfobox zeigen: " + (liste_.grid().rowcount() > r &&
+                                                          !pf::trim_copy(liste_.grid().getcell(0, r)).empty()
+                                                      ? pfad(r)
+                                                      : std::string()));
+    zinfviewer_->anzeigen(r);
+}
+
+void TMainform::exportieren() {
+    if (keine_ergebnisse())
+        return;
+    exportliste_->anzeigen();
 }
 
 void TMainform::zeile_setzen(std::int64_t alt) {
@@ -843,20 +842,8 @@ void TMainform::verzeichnis_oeffnen() {
 }
 
 void TMainform::cover_anzeigen() {
-    const std::int64_t r = aktuelle_zeile();
-    if (r < 0 || !cover_zeigen)
-        return;
-    const std::string datei = pfad(r);
-    if (datei.empty())
-        return;
-    const std::string cover = kk::media::albumcover_suchen(datei, konfig().coveroptdatei);
-    if (cover.empty()) {
-        std::string text = "Im Verzeichnis %s liegt kein Cover!";
-        text.replace(text.find("%s"), 2, kk::media::dateiverzeichnis(datei));
-        dialogs_.information(text);
-        return;
-    }
-    cover_zeigen(cover);
+    cover_aus_verzeichnis_anzeigen(liste_, std::max<std::int64_t>(0, aktuelle_zeile()), konfig().coveroptdatei,
+                                   dialogs_, *picview_);
 }
 
 void TMainform::oeffnen_mit() {
@@ -1154,11 +1141,11 @@ void TMainform::shutdown() {
         std::string error;
         if (!kk::app::konfig_speichern(state_.konfig, state_.Datenpfad, &error))
             kk::app::Debug_Log("Exception: " + error);
-        if (platzierung_speichern)
-            platzierung_speichern(this);
+        if (!fenster_speichern(kk::app::konfigdatei(state_.Datenpfad), *this, &error))
+            kk::app::Debug_Log("Exception: " + error);
     });
-    if (zinfviewer_schliessen)
-        zinfviewer_schliessen();
+    if (zinfviewer_->isVisible())
+        zinfviewer_->close();
     kk::app::Debug_Log("Programmende: Shutdown (Tray)");
     guarded([this] { tray_->hide(); });
     kk::app::Debug_Log("Programmende: Shutdown (Debug)");

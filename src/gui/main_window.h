@@ -16,6 +16,7 @@
 
 #include "app/startup.h"
 #include "db/dbdyngrid.h"
+#include "formhook.h"
 #include "player/player.h"
 #include "index/index_list.h"
 #include "qt_dialogs.h"
@@ -42,9 +43,12 @@ class ResultGridView;
 class SortMenu;
 class StartLogo;
 class StatusLogDialog;
+class Texportliste;
+class Tpicview;
+class Tzinfviewer;
 class WaitPanel;
 
-class TMainform : public QMainWindow {
+class TMainform : public QMainWindow, public TFormHook {
     Q_OBJECT
 public:
     TMainform(kk::app::StartupState &state, kk::ui::Dialogs &dialogs, QWidget *parent = nullptr);
@@ -54,17 +58,10 @@ public:
     std::function<void()> indexverwaltung_oeffnen; // the "Index" button opens index management
     std::function<void()> einfuehrung;             // the welcome window on the first start of a version
     std::function<void()> index_erstellen;         // the index creation window
-    std::function<void()> zinfviewer_zeigen;       // the additional-information box
-    std::function<void()> zinfviewer_laden;        // refills the box on a click while it is shown
-    std::function<void()> zinfviewer_schliessen;   // closes the box at shutdown
-    std::function<void(const std::string &)> cover_zeigen; // the picture viewer with a cover file
-    std::function<void()> exportliste_oeffnen;             // the export window
-    std::function<void(QWidget *)> platzierung_laden;      // restores the window's placement
-    std::function<void(QWidget *)> platzierung_speichern;  // saves it
-    std::function<bool()> modales_fenster_offen;           // another modal window (progress, tag editor) is shown
+    std::function<bool()> modales_fenster_offen;   // another modal window (progress, tag editor) is shown
     // Picks the program for "Datei mit anderem Programm öffnen"; by default a file dialog.
     std::function<std::optional<std::string>(const std::string &datei)> programm_waehlen;
-    // Shows or hides the entries whose hooks are set (call after setting hooks).
+    // Shows or hides the entries whose hooks are set (call after setting hooks): the "Index" button.
     void haken_anwenden();
 
     // --- What the window works on ---
@@ -77,6 +74,9 @@ public:
     kk::search::Ttimerthread_inf &zinfthread() { return *thread_; }
     kk::player::TPlayerstarter &playerstarter() { return *player_; }
     kk::ui::StatusLog &statusdlg();
+    Tzinfviewer &zinfviewer() { return *zinfviewer_; }
+    Tpicview &picview() { return *picview_; }
+    Texportliste &exportliste() { return *exportliste_; }
 
     // --- Controls (by their names) ---
     ResultGridView *main_ergebnisgrid_vis() { return grid_; }
@@ -118,6 +118,8 @@ public:
     void markierte_loeschen();
     void verzeichnis_oeffnen();
     void cover_anzeigen();
+    void infobox_zeigen();
+    void exportieren();
     void oeffnen_mit();
     void spieldauer_ausrechnen();
     void markieren();
@@ -216,6 +218,9 @@ private:
     QSystemTrayIcon *tray_ = nullptr;
     QMenu *traymenu_ = nullptr;
     StatusLogDialog *statusdlg_ = nullptr;
+    Tzinfviewer *zinfviewer_ = nullptr;
+    Tpicview *picview_ = nullptr;
+    Texportliste *exportliste_ = nullptr;
     QAction *act_abspielen_ = nullptr, *act_hinzufuegen_ = nullptr, *act_vorhoeren_ = nullptr,
             *act_infobox_ = nullptr, *act_markierte_hinzu_ = nullptr, *act_gezeigte_hinzu_ = nullptr,
             *act_cover_ = nullptr, *act_export_ = nullptr;
@@ -226,7 +231,6 @@ private:
     bool start_executed_ = false;
     bool shut_down_ = false;
     bool suche_laeuft_ = false;
-    bool platziert_ = false;
     std::uint64_t suchzaehler_ = 0;
 };
 

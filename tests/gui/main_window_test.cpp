@@ -21,6 +21,8 @@
 #include "db/subfields.h"
 #include "index/index_record.h"
 #include "main_window.h"
+#include "zinfviewer.h"
+#include <QPlainTextEdit>
 #include "platform/files.h"
 #include "qt_dialogs.h"
 #include "result_grid_view.h"
@@ -190,10 +192,22 @@ private slots:
         QCOMPARE(started.count(), 0);
 
         state_->konfig.AKTUELL = "Meine Musik";
+        w_->resize(777, 555);
         QVERIFY(w_->close());
-        std::string ini = platform::read_file(data_ + "/Klangkiste.INI").value_or("");
-        QVERIFY(ini.find("AKTUELL=Meine Musik") != std::string::npos);
+        {
+            auto geladen = app::IniFile::laden(data_ + "/Klangkiste.INI");
+            QVERIFY(geladen);
+            QCOMPARE(QString::fromStdString(geladen->read_string("KONFIG", "AKTUELL", "")),
+                     QStringLiteral("Meine Musik"));
+            // The placement went into the window's own section.
+            QVERIFY(geladen->section_exists("FORM_Mainform"));
+        }
         QVERIFY(dialogs_.entries().empty());
+        // The next start finds the window where it was left.
+        w_.reset();
+        state_ = start(QString::fromStdString(data_));
+        w_ = std::make_unique<gui::TMainform>(*state_, dialogs_);
+        QCOMPARE(w_->size(), QSize(777, 555));
     }
 
     void noIndexShowsPlaceholderAndOffersToCreateOne() {
@@ -468,6 +482,31 @@ private slots:
         QTRY_VERIFY(!w_->isEnabled());
         log->close();
         QTRY_VERIFY(w_->isEnabled());
+    }
+
+    void informationBoxFollowsTheCurrentRowAndExportNeedsAResult() {
+        index_schreiben("Musik", musik());
+        settings("AKTUELL=Musik\r\n");
+        fenster_starten();
+        // Export without a result says so.
+        klick(QStringLiteral("tb17"));
+        QCOMPARE(dialogs_.texts(), std::vector<std::string>{"Sie müssen zuerst über die Suchfunktion Mediendateien "
+                                                            "suchen!"});
+        dialogs_.clear();
+        suchen(QStringLiteral("beatles"));
+        klick(QStringLiteral("tb5"));
+        gui::Tzinfviewer &box = w_->zinfviewer();
+        QVERIFY(box.isVisible());
+        QVERIFY(box.windowTitle().startsWith(QStringLiteral("Zusatzinformationen für")));
+        QVERIFY(box.windowTitle().contains(QStringLiteral("Beatles - Yesterday")));
+        // A click on another row refills the open box.
+        auto *grid = w_->main_ergebnisgrid_vis();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(1, 0)).center());
+        QVERIFY(box.windowTitle().contains(QStringLiteral("Beatles - Help")));
+        QVERIFY(box.memo()->toPlainText().contains(QStringLiteral("help.mp3")));
+        w_->close();
+        QVERIFY(!box.isVisible());
     }
 
     void totalPlayingTime() {
