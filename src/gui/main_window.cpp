@@ -454,8 +454,7 @@ kk::ui::StatusLog &TMainform::statusdlg() { return *statusdlg_; }
 // The search selectors as the settings hold them.
 void TMainform::suchauswahl_anzeigen() {
     const kk::search::Sucheinstellungen e = kk::search::sucheinstellungen(konfig());
-    const std::string q = "tagl w", v = "guon", m = "avl";
-    const std::string quellen = "taglw";
+    const std::string quellen = "taglw", v = "guon", m = "avl";
     for (int i = 0; i < 5; ++i)
         rbquelle_[i]->setChecked(quellen[static_cast<std::size_t>(i)] == e.quelle);
     for (int i = 0; i < 4; ++i)
@@ -463,7 +462,6 @@ void TMainform::suchauswahl_anzeigen() {
     for (int i = 0; i < 3; ++i)
         rbmedien_[i]->setChecked(m[static_cast<std::size_t>(i)] == e.medien);
     cballeindexdateien_->setChecked(konfig().SUCHEINALLENLISTEN);
-    (void)q;
 }
 
 void TMainform::quelle_setzen(char q) {
