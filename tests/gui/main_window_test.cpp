@@ -509,6 +509,37 @@ private slots:
         QVERIFY(!box.isVisible());
     }
 
+    void indexButtonClosesTheIndexAndRebuildsTheList() {
+        index_schreiben("Musik", musik());
+        settings("AKTUELL=Musik\r\nAlsEigeneSpalte=1\r\nSpaltenposition=200\r\n");
+        fenster_starten();
+        suchen(QStringLiteral("beatles"));
+        // The column width button: a release on its right half narrows the information column by 10 pixels.
+        auto *grid = w_->main_ergebnisgrid_vis();
+        auto *size = w_->findChild<QPushButton *>(QStringLiteral("btnSize"));
+        QCOMPARE(grid->columnWidth(1), 200);
+        QTest::mouseClick(size, Qt::LeftButton, {}, QPoint(size->width() - 3, size->height() / 2));
+        QCOMPARE(grid->columnWidth(1), 190);
+        QCOMPARE(w_->konfig().Spaltenposition, 190);
+        QTest::mouseClick(size, Qt::LeftButton, {}, QPoint(3, size->height() / 2));
+        QCOMPARE(grid->columnWidth(1), 200);
+
+        int aufrufe = 0;
+        w_->indexverwaltung_oeffnen = [&] {
+            ++aufrufe;
+            // While index management is open no index is open; a new index file appears.
+            QVERIFY(!w_->indexbestand().index_offen());
+            index_schreiben("Neu", {{"Neu", "neu.mp3", zinf({})}});
+        };
+        w_->haken_anwenden();
+        QVERIFY(!w_->btnindex()->isHidden());
+        klick(QStringLiteral("btnindex"));
+        QCOMPARE(aufrufe, 1);
+        QCOMPARE(w_->cbindexwahl()->count(), 2);
+        QCOMPARE(w_->cbindexwahl()->currentText(), QStringLiteral("Musik"));
+        QCOMPARE(w_->ergebnisliste().trefferzahl(), 0);
+    }
+
     void totalPlayingTime() {
         index_schreiben("Musik", musik());
         settings("AKTUELL=Musik\r\n");
