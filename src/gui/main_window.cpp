@@ -95,7 +95,7 @@ TMainform::TMainform(kk::app::StartupState &state, kk::ui::Dialogs &dialogs, QWi
     liste_.zusatzinfosladen = state_.konfig.Zusatzinfosladen;
 
     player_ = std::make_unique<kk::player::TPlayerstarter>(liste_, state_.konfig, dialogs_, state_.Programmversion);
-    player_->suche_erneut = [this] { sucheextstarten(); };
+    player_->suche_erneut = [this] { suche_wiederholen(); };
     player_->zeile_waehlen = [this](std::int64_t z) { grid_->grid_model()->set_current_row(z); };
     player_->aktuelle_zeile = [this] { return aktuelle_zeile(); };
     player_->liste_aktualisieren = [this] { grid_->viewport()->update(); };
@@ -375,6 +375,8 @@ void TMainform::controls_anlegen() {
 
     // Wiring.
     connect(grid_, &ResultGridView::klick, this, &TMainform::grid_klick);
+    // A reset of the list's shape forgets the column widths.
+    connect(grid_->grid_model(), &QAbstractItemModel::modelReset, this, &TMainform::SynSetupGrid);
     connect(grid_, &ResultGridView::enterGedrueckt, this, [this] {
         if (konfig().DOPPELKLICKMP3STARTEN)
             abspielen();
@@ -626,6 +628,7 @@ void TMainform::sucheextstarten() {
     if (text.empty() || suche_laeuft_)
         return;
     suche_laeuft_ = true;
+    letzter_suchtext_ = text;
     ++suchzaehler_;
     thread_stoppen(8);
     wartepanel_->bittewartenanzeigen();
@@ -635,6 +638,14 @@ void TMainform::sucheextstarten() {
     wartepanel_->hide();
     thread_->timerthread_inf_starten();
     suche_laeuft_ = false;
+}
+
+// After a command removed index rows the list is searched again. When the box was emptied after the last search
+// ("SUCHEEINGABELOESCHEN"), that search's text is used, so no row of a removed entry stays listed.
+void TMainform::suche_wiederholen() {
+    if (suchbox_->currentText().isEmpty() && !letzter_suchtext_.empty() && suchbox_->isEditable())
+        suchbox_->setCurrentText(qs(letzter_suchtext_));
+    sucheextstarten();
 }
 
 void TMainform::suche_starten() {
@@ -773,7 +784,7 @@ void TMainform::datei_loeschen() {
         return;
     if (!liste_.loeschedaten_row(r))
         dialogs_.warning("Fehler beim Entfernen des Eintrags aus dem Index");
-    sucheextstarten();
+    suche_wiederholen();
     zeile_setzen(r);
 }
 
@@ -820,7 +831,7 @@ void TMainform::markierte_loeschen() {
         }
         pumpe_.process_events();
     }
-    sucheextstarten();
+    suche_wiederholen();
     zeile_setzen(alt);
 }
 

@@ -107,6 +107,7 @@ public:
     // --- Search ---
     // Enter in the search box: nothing with an empty box, otherwise stop the thread, search, start the thread.
     void sucheextstarten();
+    void suche_wiederholen();
     // The search as the user sees it (font and row height, the index, the hit counter).
     void suche_starten();
     void suchverfahrenhandling();
@@ -232,6 +233,7 @@ private:
     bool shut_down_ = false;
     bool suche_laeuft_ = false;
     std::uint64_t suchzaehler_ = 0;
+    std::string letzter_suchtext_;
 };
 
 } // namespace kk::gui

@@ -459,6 +459,21 @@ private slots:
                                                              "Wollen Sie diese Datei wirklich löschen?"}));
     }
 
+    void deleteSearchesAgainEvenWhenTheBoxWasEmptied() {
+        index_schreiben("Musik", musik());
+        settings("AKTUELL=Musik\r\nSUCHEEINGABELOESCHEN=1\r\n");
+        fenster_starten();
+        suchen(QStringLiteral("beatles"));
+        QCOMPARE(w_->Suchbegriffeingabe()->currentText(), QString());
+        auto *grid = w_->main_ergebnisgrid_vis();
+        grid->setFocus();
+        dialogs_.answer(ui::Answer::Yes);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        warten_bis_thread_fertig();
+        QCOMPARE(spalte0(), std::vector<std::string>{"  Beatles - Help"});
+        QCOMPARE(w_->Suchbegriffeingabe()->currentText(), QString());
+    }
+
     void deletesMarkedFilesAndRowsOfMissingFiles() {
         index_schreiben("Musik", musik());
         settings("AKTUELL=Musik\r\nSuchenach=l\r\n");
@@ -511,7 +526,7 @@ private slots:
 
     void indexButtonClosesTheIndexAndRebuildsTheList() {
         index_schreiben("Musik", musik());
-        settings("AKTUELL=Musik\r\nAlsEigeneSpalte=1\r\nSpaltenposition=200\r\n");
+        settings("AKTUELL=Musik\r\nAlsEigeneSpalte=1\r\nSpaltenposition=200\r\nZusatzinfosladen=0\r\n");
         fenster_starten();
         suchen(QStringLiteral("beatles"));
         // The column width button: a release on its right half narrows the information column by 10 pixels.
