@@ -141,12 +141,12 @@ QAction *TMainform::aktion(const QString &text, void (TMainform::*befehl)(), con
     return a;
 }
 
-QToolButton *TMainform::toolbutton(int nr, const QString &hint, QStyle::StandardPixmap icon, QAction *action) {
+QToolButton *TMainform::toolbutton(int nr, const QString &hint, const QIcon &icon, QAction *action) {
     auto *b = new QToolButton(this);
     b->setObjectName(QStringLiteral("tb%1").arg(nr));
     b->setAutoRaise(true);
     b->setToolTip(hint);
-    b->setIcon(style()->standardIcon(icon));
+    b->setIcon(icon);
     b->setIconSize(QSize(20, 20));
     connect(b, &QToolButton::clicked, action, &QAction::trigger);
     b->installEventFilter(this);
@@ -267,27 +267,29 @@ void TMainform::controls_anlegen() {
     act_export_ = aktion(QStringLiteral("Suchergebnis exportieren"), &TMainform::exportieren);
     QAction *act_spieldauer = aktion(QStringLiteral("Spieldauer ausrechnen"), &TMainform::spieldauer_ausrechnen);
 
-    toolbutton(1, QStringLiteral("Datei abspielen (Doppelklick)"), QStyle::SP_MediaPlay, act_abspielen_);
-    toolbutton(2, QStringLiteral("Datei zu Playliste des Players hinzufügen (='#'-Taste)"),
-               QStyle::SP_FileDialogNewFolder, act_hinzufuegen_);
+    auto standard = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
+    auto eigen = [](const char *name) { return QIcon(QStringLiteral(":/") + QLatin1String(name) + QStringLiteral(".svg")); };
+    toolbutton(1, QStringLiteral("Datei abspielen (Doppelklick)"), standard(QStyle::SP_MediaPlay), act_abspielen_);
+    toolbutton(2, QStringLiteral("Datei zu Playliste des Players hinzufügen (='#'-Taste)"), eigen("tb_hinzufuegen"),
+               act_hinzufuegen_);
     toolbutton(3, QStringLiteral("Datei vorhöhren (auf optionaler 2. Soundkarte) (='<'-Taste)"),
-               QStyle::SP_MediaVolume, act_vorhoeren_);
-    toolbutton(5, QStringLiteral("Datei Infobox anzeigen"), QStyle::SP_MessageBoxInformation, act_infobox_);
+               standard(QStyle::SP_MediaVolume), act_vorhoeren_);
+    toolbutton(5, QStringLiteral("Datei Infobox anzeigen"), standard(QStyle::SP_MessageBoxInformation), act_infobox_);
     toolbar_->addSeparator();
-    toolbutton(6, QStringLiteral("Datei markieren (='+'-Taste)"), QStyle::SP_DialogApplyButton, act_markieren);
-    toolbutton(7, QStringLiteral("Alle markieren"), QStyle::SP_DialogYesButton, act_alle);
-    toolbutton(8, QStringLiteral("Alle Markierungen aufheben"), QStyle::SP_DialogNoButton, act_keine);
-    toolbutton(9, QStringLiteral("Alle markierten zu Playliste hinzufügen"), QStyle::SP_ArrowRight,
+    toolbutton(6, QStringLiteral("Datei markieren (='+'-Taste)"), eigen("tb_markieren"), act_markieren);
+    toolbutton(7, QStringLiteral("Alle markieren"), eigen("tb_alle_markieren"), act_alle);
+    toolbutton(8, QStringLiteral("Alle Markierungen aufheben"), eigen("tb_keine_markieren"), act_keine);
+    toolbutton(9, QStringLiteral("Alle markierten zu Playliste hinzufügen"), eigen("tb_markierte_hinzu"),
                act_markierte_hinzu_);
-    toolbutton(10, QStringLiteral("Alle gezeigten zu Playliste hinzufügen"), QStyle::SP_ArrowForward,
+    toolbutton(10, QStringLiteral("Alle gezeigten zu Playliste hinzufügen"), eigen("tb_gezeigte_hinzu"),
                act_gezeigte_hinzu_);
     toolbar_->addSeparator();
-    toolbutton(13, QStringLiteral("Datei löschen"), QStyle::SP_TrashIcon, act_loeschen);
-    toolbutton(14, QStringLiteral("alle markierten Dateien löschen"), QStyle::SP_DialogDiscardButton,
+    toolbutton(13, QStringLiteral("Datei löschen"), standard(QStyle::SP_TrashIcon), act_loeschen);
+    toolbutton(14, QStringLiteral("alle markierten Dateien löschen"), standard(QStyle::SP_DialogDiscardButton),
                act_markierte_loeschen);
-    toolbutton(15, QStringLiteral("Verzeichnis im Explorer öffnen"), QStyle::SP_DirOpenIcon, act_verzeichnis);
-    toolbutton(17, QStringLiteral("Suchergebnis exportieren"), QStyle::SP_DialogSaveButton, act_export_);
-    toolbutton(18, QStringLiteral("Spieldauer ausrechnen"), QStyle::SP_BrowserReload, act_spieldauer);
+    toolbutton(15, QStringLiteral("Verzeichnis im Explorer öffnen"), standard(QStyle::SP_DirOpenIcon), act_verzeichnis);
+    toolbutton(17, QStringLiteral("Suchergebnis exportieren"), standard(QStyle::SP_DialogSaveButton), act_export_);
+    toolbutton(18, QStringLiteral("Spieldauer ausrechnen"), standard(QStyle::SP_BrowserReload), act_spieldauer);
 
     // Result list with the buttons beside it.
     auto *mitte = new QHBoxLayout;

@@ -161,7 +161,7 @@ protected:
 
 private:
     void controls_anlegen();
-    QToolButton *toolbutton(int nr, const QString &hint, QStyle::StandardPixmap icon, QAction *action);
+    QToolButton *toolbutton(int nr, const QString &hint, const QIcon &icon, QAction *action);
     QAction *aktion(const QString &text, void (TMainform::*befehl)(), const QString &name = {});
     void indexwahl_anzeigen();
     void suchauswahl_anzeigen();
