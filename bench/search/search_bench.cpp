@@ -138,6 +138,9 @@ Bank &bank() {
 void BM_Suche(benchmark::State &state, char quelle, char verfahren, std::string text) {
     Bank &b = bank();
     std::int64_t treffer = 0;
+    // The first search of a source prepares its texts; that is measured by BM_Vorbereitung.
+    b.liste.leeren();
+    b.suche.suche(text, {quelle, verfahren, 'l', 't'});
     for (auto _ : state) {
         b.liste.leeren();
         b.suche.suche(text, {quelle, verfahren, 'l', 't'});
@@ -145,6 +148,17 @@ void BM_Suche(benchmark::State &state, char quelle, char verfahren, std::string 
     }
     state.counters["treffer"] = static_cast<double>(treffer);
     state.counters["zeilen"] = static_cast<double>(b.db.rowcount());
+}
+
+// The first search after loading (or after a change of the source): the texts of every row are prepared and the
+// media filter learns the paths, then a rare word is searched.
+void BM_Vorbereitung(benchmark::State &state, char quelle) {
+    Bank &b = bank();
+    for (auto _ : state) {
+        b.suche.vorbereitung_freigeben();
+        b.liste.leeren();
+        b.suche.suche("zwölfton", {quelle, 'g', 'l', 't'});
+    }
 }
 
 void BM_Sortieren500000NachName(benchmark::State &state) {
@@ -170,6 +184,10 @@ const bool registriert = [] {
                     ->Unit(benchmark::kMillisecond)
                     ->MinTime(0.5);
             }
+    for (char quelle : {'t', 'a', 'l'})
+        benchmark::RegisterBenchmark((std::string("Vorbereitung/") + quelle).c_str(), BM_Vorbereitung, quelle)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
     benchmark::RegisterBenchmark("Sortieren/500000/nach_Name", BM_Sortieren500000NachName)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);

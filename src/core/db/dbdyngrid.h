@@ -10,9 +10,11 @@
 // once a second and by db_flush.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <climits>
-#include <cstdint>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -102,6 +104,12 @@ public:
     const RowInfo &rowinfo(std::int64_t r) const { return fdbrowsinf_[static_cast<std::size_t>(r)]; }
     // The free-slot list as texts (consumed entries empty), up to the last used entry.
     std::vector<std::string> freeslot_texts() const;
+    // A number that grows with every change of a cell of column c and of the table's shape (rows, columns, a
+    // clear or a load): while it stays the same, the column holds the same texts. For caches built from cells.
+    std::uint64_t change_stamp(std::int64_t c) const {
+        const std::size_t i = c < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(c), max_columns);
+        return shape_changes_.load(std::memory_order_acquire) + column_changes_[i].load(std::memory_order_acquire);
+    }
 
     static constexpr const char *source_path = "_ShareIntern\\units\\db\\dbdyngridbase_unit";
 
@@ -120,6 +128,10 @@ protected:
     void store_cell(std::int64_t c, std::int64_t r, std::string_view text);
     void set_cell_ref(std::int64_t c, std::int64_t r, std::uint64_t ref);
     bool row_has_placeholder(std::int64_t r) const;
+    // Counted by the single writer (under the base lock), read by any thread.
+    void note_shape_change() {
+        shape_changes_.store(shape_changes_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
 
     std::int64_t fmrc_ = 0;
     std::int64_t physical_rows_ = 0; // rows the arrays hold
@@ -138,6 +150,10 @@ protected:
     std::int64_t first_free_candidate_ = 0; // entries before it are all consumed
     std::string fdebugname_;
     ui::Dialogs &dialogs_;
+
+private:
+    std::atomic<std::uint64_t> shape_changes_{0};
+    std::array<std::atomic<std::uint64_t>, max_columns + 1> column_changes_{}; // the last one for columns beyond
 };
 
 class TDbDynGridFileHandler : public TDbDynGridBase {
@@ -171,6 +187,7 @@ protected:
         bool readonly = false;
         std::uint64_t size = 0;
         bool dirty = false;
+        std::int64_t dc = -1; // the record count as this program last read or wrote it; -1: read it from the file
     };
 
     bool dbf_getopenfile(const std::string &datei, dbdatei *&file, bool &readonly);

@@ -81,6 +81,7 @@ void TDbDynGridBase::setcolcount_i(std::int64_t n) {
     }
     if (n == colcount())
         return;
+    note_shape_change();
     const std::size_t old = fdaten_.size();
     fdaten_.resize(static_cast<std::size_t>(n));
     for (std::size_t c = old; c < fdaten_.size(); ++c)
@@ -95,6 +96,7 @@ void TDbDynGridBase::setrowcount_i(std::int64_t n) {
     }
     if (n == ferc_)
         return;
+    note_shape_change();
     raise_step(n);
     const std::int64_t cap = n == 0 ? 0 : ((n + fdatamemblockcurrent_ - 1) / fdatamemblockcurrent_) * fdatamemblockcurrent_;
     fmrc_ = cap;
@@ -123,6 +125,7 @@ void TDbDynGridBase::setrowcount_i(std::int64_t n) {
 
 void TDbDynGridBase::dbclear() {
     CsGuard g(fcs_Base_);
+    note_shape_change();
     fdaten_.clear();
     arena_.clear();
     fdatamemblockcurrent_ = 10000;
@@ -144,6 +147,8 @@ void TDbDynGridBase::store_cell(std::int64_t c, std::int64_t r, std::string_view
 
 void TDbDynGridBase::set_cell_ref(std::int64_t c, std::int64_t r, std::uint64_t ref) {
     auto &col = fdaten_[static_cast<std::size_t>(c)];
+    auto &changes = column_changes_[std::min<std::size_t>(static_cast<std::size_t>(c), max_columns)];
+    changes.store(changes.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     arena_.release(col.get(static_cast<std::size_t>(r)));
     col.set(static_cast<std::size_t>(r), ref);
 }

@@ -99,6 +99,7 @@ bool TDbDynGridFileHandler::dbf_getopenfile(const std::string &datei, dbdatei *&
         entry->readonly = ro;
         entry->size = entry->f.size().value_or(0);
         entry->dirty = false;
+        entry->dc = -1;
     }
     file = entry;
     readonly = entry->readonly;
@@ -299,6 +300,7 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
                     for (auto &col : fdaten_)
                         col.set(static_cast<std::size_t>(r), CellArena::empty_ref);
                     ferc_ = r + 1;
+                    note_shape_change();
                 } else {
                     setrowcount_i(r + 1);
                 }
@@ -413,6 +415,7 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
         if (records_read != header.dc) {
             if (!readonly) {
                 const std::string dc = dbformat::ten_digits(records_read);
+                file->dc = -1;
                 write_or_throw(*file, dbformat::dc_offset, dc.data(), dc.size());
                 file->dirty = true;
             }
@@ -540,14 +543,20 @@ void TDbDynGridFileHandler::after_change(dbdatei &file) {
 }
 
 bool TDbDynGridFileHandler::increment_dc(dbdatei &file) {
-    char digits[10];
-    if (file.f.read_at(dbformat::dc_offset, digits, 10) != 10)
-        throw DbError(platform::error_text(errno));
-    std::int64_t dc = 0;
-    if (!dbformat::parse_ten_digits(std::string_view(digits, 10), dc))
-        return true; // a damaged count is repaired by the next load
+    // The file is locked for writing, so the count written last is the one in the file: read only once.
+    std::int64_t dc = file.dc;
+    file.dc = -1;
+    if (dc < 0) {
+        char digits[10];
+        if (file.f.read_at(dbformat::dc_offset, digits, 10) != 10)
+            throw DbError(platform::error_text(errno));
+        if (!dbformat::parse_ten_digits(std::string_view(digits, 10), dc))
+            return true; // a damaged count is repaired by the next load
+    }
     const std::string next = dbformat::ten_digits(dc + 1);
-    return write_or_throw(file, dbformat::dc_offset, next.data(), 10);
+    write_or_throw(file, dbformat::dc_offset, next.data(), 10);
+    file.dc = dc + 1;
+    return true;
 }
 
 bool TDbDynGridFileHandler::mark_deleted(dbdatei &file, std::int64_t offset, std::int64_t rec) {

@@ -1,5 +1,7 @@
 #include "db/dyngrid.h"
 
+#include <algorithm>
+
 #include "db/compare.h"
 #include "db/text_file.h"
 #include "platform/files.h"
@@ -68,7 +70,20 @@ void TdynGrid::clearall() {
 
 void TdynGrid::clearlikestringgrid() {
     const std::int64_t cc = colcount();
+    coldata kept;
+    {
+        std::lock_guard g(fcs_Base_);
+        // Emptied cells keep their memory; rows beyond the count are empty already.
+        for (auto &c : fdaten_)
+            for (std::int64_t r = 0; r < ferc_ && r < static_cast<std::int64_t>(c.size()); ++r)
+                c[static_cast<std::size_t>(r)].clear();
+        kept.swap(fdaten_);
+    }
     clearall();
+    {
+        std::lock_guard g(fcs_Base_);
+        fdaten_.swap(kept);
+    }
     setcolcount(cc);
     setrowcount(1);
 }
@@ -103,9 +118,11 @@ void TdynGrid::setcolcount(std::int64_t n) {
     }
     if (n != colcount()) {
         std::lock_guard g(fcs_Base_);
+        const std::size_t rows = fdaten_.empty() ? static_cast<std::size_t>(fmrc_) : fdaten_[0].size();
         fdaten_.resize(static_cast<std::size_t>(n));
         for (auto &c : fdaten_)
-            c.resize(static_cast<std::size_t>(fmrc_));
+            if (c.size() < rows)
+                c.resize(rows);
     }
     size_view();
 }
@@ -139,13 +156,16 @@ void TdynGrid::setrowcount(std::int64_t n) {
         const std::int64_t cap = n == 0 ? 0 : ((n + fdatamemblockcurrent_ - 1) / fdatamemblockcurrent_) * fdatamemblockcurrent_;
         if (cap != fmrc_) {
             fmrc_ = cap;
-            if (fdaten_.empty()) {
+            if (fdaten_.empty())
                 dialogs_.warning("TdynGrid: setrowcount(): Keine Rows vorhanden da Colcount 0!" + quelle());
-            } else {
-                for (auto &c : fdaten_) {
-                    c.resize(static_cast<std::size_t>(cap));
-                    c.shrink_to_fit();
-                }
+        }
+        // The columns grow by whole blocks and keep their (emptied) cells when the table shrinks, so that a list
+        // filled again reuses them; clearall gives the memory back.
+        for (auto &c : fdaten_) {
+            if (static_cast<std::size_t>(n) > c.size()) {
+                if (static_cast<std::size_t>(cap) > c.capacity())
+                    c.reserve(static_cast<std::size_t>(cap));
+                c.resize(static_cast<std::size_t>(cap));
             }
         }
     }
@@ -191,6 +211,60 @@ void TdynGrid::setcell(std::int64_t c, std::int64_t r, const std::string &strdat
         fdaten_[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] = strdaten;
     }
     repaint_row(r);
+}
+
+void TdynGrid::fill_cells(std::int64_t c, std::int64_t first_row, std::int64_t count,
+                          const std::function<void(std::int64_t, std::string &)> &fill) {
+    if (c < 0 || c >= colcount()) {
+        dialogs_.warning("TdynGrid: setcell: c (" + std::to_string(c) + ") Außerhalb Bereich" + quelle());
+        return;
+    }
+    if (count <= 0)
+        return;
+    if (first_row < 0 || first_row >= rowcount()) {
+        dialogs_.warning("TdynGrid: setcell: r (" + std::to_string(first_row) + ") Außerhalb Bereich" + quelle());
+        return;
+    }
+    const std::int64_t n = std::min(count, rowcount() - first_row);
+    {
+        std::lock_guard g(fcs_Base_);
+        auto &column = fdaten_[static_cast<std::size_t>(c)];
+        for (std::int64_t i = 0; i < n; ++i) {
+            // The cells' own memory lies scattered on the heap: fetched a few rows ahead, it is at hand in time.
+            if (i + 8 < n)
+                __builtin_prefetch(column[static_cast<std::size_t>(first_row + i + 8)].data(), 1);
+            std::string &cell = column[static_cast<std::size_t>(first_row + i)];
+            cell.clear();
+            fill(i, cell);
+        }
+    }
+    if (n == 1)
+        repaint_row(first_row);
+    else
+        repaint_row(-1);
+}
+
+void TdynGrid::reorder_rows(const std::vector<std::int64_t> &order) {
+    const std::size_t n = static_cast<std::size_t>(rowcount());
+    if (n == 0 || order.size() != n)
+        return;
+    std::vector<bool> seen(n);
+    for (const std::int64_t o : order) {
+        if (o < 0 || static_cast<std::size_t>(o) >= n || seen[static_cast<std::size_t>(o)])
+            return;
+        seen[static_cast<std::size_t>(o)] = true;
+    }
+    {
+        std::lock_guard g(fcs_Base_);
+        std::vector<std::string> alt(n);
+        for (auto &column : fdaten_) {
+            for (std::size_t r = 0; r < n; ++r)
+                alt[r] = std::move(column[r]);
+            for (std::size_t r = 0; r < n; ++r)
+                column[r] = std::move(alt[static_cast<std::size_t>(order[r])]);
+        }
+    }
+    repaint_row(-1);
 }
 
 std::int64_t TdynGrid::indexofCIS(std::string_view ssearchkey, std::int64_t col) const {

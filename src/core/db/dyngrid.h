@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -36,7 +37,9 @@ public:
     TdynGrid &operator=(const TdynGrid &) = delete;
 
     void setdrawgrid(GridObserver *view);
+    // Empties the table and gives its memory back.
     void clearall();
+    // Empties the table to one empty row in the same columns; the memory stays for the next filling.
     void clearlikestringgrid();
 
     std::int64_t colcount() const { return static_cast<std::int64_t>(fdaten_.size()); }
@@ -48,7 +51,22 @@ public:
 
     std::string getcell(std::int64_t c, std::int64_t r) const;
     std::string getcellRaw(std::int64_t c, std::int64_t r) const { return getcell(c, r); }
+    // The cell without a copy (empty when out of range); valid until the cell or the table changes.
+    std::string_view cell_view(std::int64_t c, std::int64_t r) const {
+        if (c < 0 || c >= colcount() || r < 0 || r >= rowcount())
+            return {};
+        return fdaten_[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+    }
     void setcell(std::int64_t c, std::int64_t r, const std::string &strdaten);
+    // Many cells of one column at once: fill(i, cell) writes the text of row first_row + i into `cell`, which
+    // arrives empty (the rows must exist; rows beyond the last are left out). One lock and one repaint for all;
+    // the cell keeps the memory it had, so refilling a list after clearlikestringgrid allocates little.
+    void fill_cells(std::int64_t c, std::int64_t first_row, std::int64_t count,
+                    const std::function<void(std::int64_t, std::string &)> &fill);
+    // Puts the rows in a new order: row r takes what was row order[r]; nothing happens unless order is a
+    // permutation of all rows.
+    // The texts are moved, not copied.
+    void reorder_rows(const std::vector<std::int64_t> &order);
     std::int64_t indexofCIS(std::string_view ssearchkey, std::int64_t col) const;
 
     bool checkfileidentifier(const std::string &datei, const std::string &identifier);

@@ -208,7 +208,8 @@ void TIndexerstellung::pruefdurchlauf(const Aufbaukontext &kontext) {
     app::Debug_Log("index: index prüfen start");
     fortschritt_.caption = "prüfe/aktualisiere Dateien - Bitte warten";
     fortschritt_.setaktion("Einträge aktualisieren");
-    Dateisuche suche(ie_Dateien);
+    // Made at the first row with a file: a new index has none (only the empty row of an empty grid).
+    std::optional<Dateisuche> suche;
     const std::int64_t n = db.rowcount();
     for (std::int64_t r = 1; r <= n; ++r) {
         const std::int64_t zeile_nr = r - 1;
@@ -220,8 +221,10 @@ void TIndexerstellung::pruefdurchlauf(const Aufbaukontext &kontext) {
         if (pfad.empty())
             continue;
         const std::string getrimmt = pf::trim_copy(pfad);
-        if (!suche.leer()) {
-            const std::int64_t f = suche.finden(getrimmt);
+        if (!suche)
+            suche.emplace(ie_Dateien);
+        if (!suche->leer()) {
+            const std::int64_t f = suche->finden(getrimmt);
             if (f >= 0)
                 ie_Dateien.setcell(0, f, "");
         }

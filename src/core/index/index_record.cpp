@@ -38,6 +38,10 @@ void anhaengen(std::string &zinf, std::string_view wert) {
     zinf += db::subfield_separator;
 }
 
+// The first bytes of a file every reader is given from memory: the headers, the tag and the first frames of
+// a typical file, and the whole of a small one.
+constexpr std::size_t kopf_vorrat = 16384;
+
 // One pair of reader objects with its lock: they are reused for every file.
 class Tagleser {
 public:
@@ -51,13 +55,17 @@ public:
             zinf->clear();
         if (datei.empty())
             return false;
-        if (!v1_.loadfromfile(datei)) {
+        // The file is opened once for all readers; when that fails, each reader tries on its own and reports.
+        std::optional<md::BoundedFile> offen = md::BoundedFile::open_regular(datei);
+        if (offen)
+            offen->keep_head(kopf_vorrat);
+        if (!(offen ? v1_.loadfromfile(datei, *offen) : v1_.loadfromfile(datei))) {
             fehler = "Fehler beim Laden des Tag " + v1_.error();
             // tagslesen still tries the other tag: its error text then replaces this one.
             if (zinf)
                 return false;
         }
-        if (!tag_.loadfromfile(datei, false)) {
+        if (!(offen ? tag_.loadfromfile(datei, *offen, false) : tag_.loadfromfile(datei, false))) {
             fehler = "Fehler beim Laden des Tag " + tag_.Error();
             return false;
         }
@@ -76,7 +84,10 @@ public:
             return true;
 
         md::RHeaderinf h;
-        md::TMediaInfo::ReadFrameHeader(datei, doalwaysframescan, donotframescan, cb_status, h);
+        if (offen)
+            md::TMediaInfo::ReadFrameHeader(datei, *offen, doalwaysframescan, donotframescan, cb_status, h);
+        else
+            md::TMediaInfo::ReadFrameHeader(datei, doalwaysframescan, donotframescan, cb_status, h);
         std::string laenge, version, layer, kanaele, rate, bitrate;
         if (h.FormatReadOk) {
             switch (h.Format) {

@@ -1,7 +1,12 @@
 #include "media/byte_cursor.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kk::media {
 
@@ -169,6 +174,36 @@ std::optional<BoundedFile> BoundedFile::wrap(kk::platform::FileHandle handle) {
     return BoundedFile(std::move(handle), *size);
 }
 
+std::optional<BoundedFile> BoundedFile::open_regular(const std::string &path, std::string *error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = path + ": " + kk::platform::error_text(errno);
+        return std::nullopt;
+    }
+    kk::platform::FileHandle handle(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (error)
+            *error = path + ": keine Datei";
+        return std::nullopt;
+    }
+    // O_NONBLOCK changes nothing for reads of a regular file.
+    return BoundedFile(std::move(handle), static_cast<std::uint64_t>(st.st_size));
+}
+
+void BoundedFile::keep_head(std::size_t length) {
+    head_.clear();
+    if (in_memory_)
+        return;
+    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(length, size_)), '\0');
+    const long long got = handle_.read_at(0, head.data(), head.size());
+    if (got <= 0)
+        return;
+    head.resize(static_cast<std::size_t>(got));
+    head_ = std::move(head);
+}
+
 BoundedFile BoundedFile::from_memory(std::string_view bytes) {
     BoundedFile f(kk::platform::FileHandle(), bytes.size());
     f.memory_ = bytes;
@@ -205,6 +240,11 @@ long long BoundedFile::read_into(std::uint64_t offset, void *buf, std::size_t ca
     if (in_memory_) {
         if (n > 0)
             std::memcpy(buf, memory_.data() + offset, static_cast<std::size_t>(n));
+        return static_cast<long long>(n);
+    }
+    if (offset + n <= head_.size()) {
+        if (n > 0)
+            std::memcpy(buf, head_.data() + offset, static_cast<std::size_t>(n));
         return static_cast<long long>(n);
     }
     return handle_.read_at(offset, buf, static_cast<std::size_t>(n));

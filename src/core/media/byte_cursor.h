@@ -84,6 +84,10 @@ public:
     static std::optional<BoundedFile> open(const std::string &path, std::string *error = nullptr);
     // Wraps an open handle (for readers that get a stream); the size is taken now.
     static std::optional<BoundedFile> wrap(kk::platform::FileHandle handle);
+    // Opens a file that is expected to be a regular one, with a single look at it after opening: the open
+    // cannot block (a FIFO named like a media file), and anything but a regular file is closed and refused.
+    // For callers that have just seen the path as a regular file; open() checks the path first.
+    static std::optional<BoundedFile> open_regular(const std::string &path, std::string *error = nullptr);
     // Bytes in memory read like a file (for tests and fuzzing); they must outlive the object.
     static BoundedFile from_memory(std::string_view bytes);
 
@@ -97,10 +101,17 @@ public:
     // Reads into a caller's buffer of `capacity` bytes; returns the count read (0 at the end) or -1 on error.
     long long read_into(std::uint64_t offset, void *buf, std::size_t capacity) const;
 
+    // Reads the first `length` bytes (fewer when the file is shorter) in one go and keeps them: later reads that
+    // lie wholly inside them are served from memory, so several readers can share one open file without each
+    // going to the disk for the same header. A failed read keeps nothing.
+    void keep_head(std::size_t length);
+    std::size_t head_kept() const { return head_.size(); }
+
 private:
     BoundedFile(kk::platform::FileHandle handle, std::uint64_t size) : handle_(std::move(handle)), size_(size) {}
     kk::platform::FileHandle handle_;
     std::string_view memory_;
+    std::string head_;
     bool in_memory_ = false;
     std::uint64_t size_ = 0;
 };

@@ -23,6 +23,23 @@ bool TMediaInfo::ReadFrameHeader(const std::string &Filename, bool doalwaysframe
     return false;
 }
 
+bool TMediaInfo::ReadFrameHeader(const std::string &Filename, const BoundedFile &file, bool doalwaysframescan,
+                                 bool donotframescan, const PcbStatus &cb_status, RHeaderinf &Headerinf) {
+    Headerinf.clear();
+    if (Filename.empty())
+        return ReadFrameHeader(Filename, doalwaysframescan, donotframescan, cb_status, Headerinf);
+    // Each reader's own checks by name come first, as when it opens the file itself.
+    if (dateityp_in_liste(Filename, typen_mp3()))
+        return TMediaInfoMP3::ReadFrameHeaderMP3(file, doalwaysframescan, donotframescan, cb_status, Headerinf);
+    if (dateityp_in_liste(Filename, typen_mp2()) || dateityp_in_liste(Filename, typen_aac()))
+        return TMediaInfoMP3::ReadFrameHeaderMP3(Filename, doalwaysframescan, donotframescan, cb_status, Headerinf);
+    if (dateityp_in_liste(Filename, typen_wav()))
+        return TMediaInfoWAV::ReadFrameHeaderWAV(file, Headerinf);
+    if (dateityp_in_liste(Filename, typen_flac()))
+        return TMediaInfoFLAC::ReadFrameHeaderFLAC(file, Headerinf);
+    return false;
+}
+
 std::string sekunden_als_text(double TimeSec) {
     // Rounding half to even, as the display always did (58.5 s shows as 00:58).
     double gerundet = std::nearbyint(TimeSec);

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "media/byte_cursor.h"
+
 namespace kk::media {
 
 enum class RHeaderInfFormat : std::uint8_t { HIF_UNKNOWN, HIF_MPEG, HIF_FLAC, HIF_WAV };
@@ -90,6 +92,9 @@ public:
     // sub-record by Format. A file of no known type gives false and HIF_UNKNOWN.
     static bool ReadFrameHeader(const std::string &Filename, bool doalwaysframescan, bool donotframescan,
                                 const PcbStatus &cb_status, RHeaderinf &Headerinf);
+    // The same from a file the caller has open under that name (other readers may share it).
+    static bool ReadFrameHeader(const std::string &Filename, const BoundedFile &file, bool doalwaysframescan,
+                                bool donotframescan, const PcbStatus &cb_status, RHeaderinf &Headerinf);
 };
 
 // A length as minutes ":" seconds, each at least two digits; seconds rounded half to even ("03:07", "125:40").

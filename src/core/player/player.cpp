@@ -204,6 +204,8 @@ std::string indexzeilesuchen(db::TDbDynGrid &db, const std::string &datei) {
         return {};
     const std::int64_t n = db.rowcount();
     for (std::int64_t r = 0; r < n; ++r) {
+        if (!db.db_checkrow(r))
+            continue; // removed from the index
         if (db.cell_is_placeholder(1, r)) {
             if (db.getcell(1, r) == datei)
                 return std::to_string(r);
@@ -288,7 +290,13 @@ void playerstarten(Playerumgebung &u, const std::string &player, const std::stri
         return;
     if (!u.dialogs.question(text_entfernen_frage))
         return;
-    if (u.liste->loeschedaten_row(zeile))
+    bool entfernt = false;
+    try {
+        entfernt = u.liste->loeschedaten_row(zeile);
+    } catch (const std::exception &) {
+        // The index file could not be changed; the row stays as it was.
+    }
+    if (entfernt)
         ++u.entfernungen;
     else
         u.dialogs.warning(text_entfernen_fehler);
@@ -419,7 +427,7 @@ void TPlayerstarter::alle_zu_playlist(bool alle_gezeigten) {
             if (kaffee)
                 kaffee();
             std::string spalte0 = grid.getcell(0, r);
-            if (!alle_gezeigten && !search::ist_markiert(spalte0))
+            if (pf::trim(spalte0).empty() || (!alle_gezeigten && !search::ist_markiert(spalte0)))
                 continue;
             std::string datei = pf::trim_copy(liste_.lesedaten(0, r));
             if (datei.empty())
@@ -433,10 +441,11 @@ void TPlayerstarter::alle_zu_playlist(bool alle_gezeigten) {
                 kaffee();
             if (!dateibereitstellen(e.datei, k.DOWNLOADDIR, umgebung_.shell))
                 continue;
-            // After a removal the result rows and index row numbers of the batch are stale: the play is counted
-            // by the file's path, and no further removal is offered.
+            // After a removal the search has run again and the result rows are numbered anew: the rows taken
+            // still name their index rows (a removal keeps the numbers of the others), but no further removal
+            // is offered, as it would go by result row.
             const bool unveraendert = umgebung_.entfernungen == entfernungen;
-            logstatistik(umgebung_, search::anzeigetext(e.spalte0), e.datei, unveraendert ? e.spalte2 : std::string());
+            logstatistik(umgebung_, search::anzeigetext(e.spalte0), e.datei, e.spalte2);
             if (playlist_sichtbar && playlist_sichtbar() && playlist_addfile) {
                 playlist_addfile(e.datei, e.spalte0, e.spalte1);
             } else {

@@ -422,12 +422,12 @@ namespace {
 
 // The quicksort of the sort command over keys and row order together: the middle row's key is the pivot of one
 // partition step; the smaller side is sorted by recursion, the larger in the loop, so depth stays logarithmic.
-void quicksort(std::vector<std::string> &k, std::vector<std::int64_t> &zeilen, std::int64_t first, std::int64_t last,
-               bool auf) {
+void quicksort(std::vector<std::string_view> &k, std::vector<std::int64_t> &zeilen, std::int64_t first,
+               std::int64_t last, bool auf) {
     while (first < last) {
-        const std::string pivot = k[static_cast<std::size_t>((first + last) / 2)];
+        const std::string_view pivot = k[static_cast<std::size_t>((first + last) / 2)];
         std::int64_t i = first, j = last;
-        auto kl = [&](std::int64_t x) -> const std::string & { return k[static_cast<std::size_t>(x)]; };
+        auto kl = [&](std::int64_t x) { return k[static_cast<std::size_t>(x)]; };
         do {
             if (auf) {
                 while (detail::utf16_vergleich(kl(i), pivot) < 0)
@@ -483,25 +483,24 @@ void TErgebnisliste::suchergebnis_sortieren(int art, bool aufsteigend) {
         for (std::int64_t i = 0; i <= n - 2; ++i)
             zeilen_tauschen(i, wahl(zufall));
     } else {
-        std::vector<std::string> k(static_cast<std::size_t>(n));
+        // The keys one after another in one text; the sort moves row numbers and views, and the rows move once
+        // at the end.
+        std::string schluessel;
+        std::vector<std::size_t> ende(static_cast<std::size_t>(n));
         std::vector<std::int64_t> zeilen(static_cast<std::size_t>(n));
         for (std::int64_t r = 0; r < n; ++r) {
-            k[static_cast<std::size_t>(r)] = sortierschluessel(art, r);
+            if (art == 1)
+                detail::falten_anhaengen(schluessel, pf::trim(grid_.cell_view(0, r)));
+            else
+                schluessel += sortierschluessel(art, r);
+            ende[static_cast<std::size_t>(r)] = schluessel.size();
             zeilen[static_cast<std::size_t>(r)] = r;
         }
+        std::vector<std::string_view> k(static_cast<std::size_t>(n));
+        for (std::size_t r = 0, anfang = 0; r < k.size(); anfang = ende[r++])
+            k[r] = std::string_view(schluessel).substr(anfang, ende[r] - anfang);
         quicksort(k, zeilen, 0, n - 1, aufsteigend);
-        k.clear();
-        k.shrink_to_fit();
-        for (std::int64_t c = 0; c < grid_.colcount(); ++c) {
-            std::vector<std::string> alt(static_cast<std::size_t>(n));
-            for (std::int64_t r = 0; r < n; ++r)
-                alt[static_cast<std::size_t>(r)] = grid_.getcell(c, r);
-            for (std::int64_t r = 0; r < n; ++r) {
-                std::string &neu = alt[static_cast<std::size_t>(zeilen[static_cast<std::size_t>(r)])];
-                if (zeilen[static_cast<std::size_t>(r)] != r)
-                    grid_.setcell(c, r, neu);
-            }
-        }
+        grid_.reorder_rows(zeilen);
     }
     grid_.sethighlightrow(-1);
     if (wartepanel)

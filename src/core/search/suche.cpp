@@ -1,5 +1,8 @@
 #include "search/suche.h"
 
+#include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cstring>
 #include <optional>
 
@@ -7,6 +10,7 @@
 #include "index/index_list.h"
 #include "media/file_types.h"
 #include "platform/text.h"
+#include "search/faltkopie.h"
 #include "search/text_util.h"
 #include "search/vgl.h"
 #include "tags/simple_tag.h"
@@ -17,27 +21,11 @@ namespace {
 
 namespace pf = kk::platform;
 using detail::falten_anhaengen;
+using detail::subfeld;
 
 constexpr const char *fragezeichen_umgekehrt = "\xC2\xBF"; // "¿"
 
 char buchstabe(const std::string &s, char vorgabe) { return s.empty() ? vorgabe : s[0]; }
-
-// Piece `index` (from 1) of a subfield text, trimmed, as getsubfield gives it but without a copy.
-std::string_view subfeld(std::string_view feld, int index) {
-    std::size_t start = 0;
-    for (int i = 1; i < index; ++i) {
-        const std::size_t p = feld.find('\t', start);
-        if (p == std::string_view::npos)
-            return {};
-        start = p + 1;
-    }
-    if (start >= feld.size())
-        return {};
-    std::size_t ende = feld.find('\t', start);
-    if (ende == std::string_view::npos)
-        ende = feld.size();
-    return pf::trim(feld.substr(start, ende - start));
-}
 
 // A cell of the open index without a copy; a cell that is not in memory is read from the file into `puffer`.
 std::string_view zelle(db::TDbDynGrid &db, std::int64_t c, std::int64_t r, std::string &puffer) {
@@ -218,10 +206,20 @@ bool TSuche::treffer_sammeln(std::int64_t zeile) {
                                      " Treffer, bitte schränken Sie die Suchbedingung ein!");
         return false;
     }
-    std::string puffer;
-    if (medien_passt(zelle(liste_.db(), 1, zeile, puffer)))
+    std::uint8_t &merk = medien_merk_[static_cast<std::size_t>(zeile)];
+    if (merk == 0) {
+        std::string puffer;
+        merk = medien_passt(zelle(liste_.db(), 1, zeile, puffer)) ? 1 : 2;
+    }
+    if (merk == 1)
         gesammelt_.push_back(zeile);
     return true;
+}
+
+void TSuche::vorbereitung_freigeben() {
+    faltkopie_.freigeben();
+    std::vector<std::uint8_t>().swap(medien_merk_);
+    medien_merk_liste_.clear();
 }
 
 void TSuche::gesammelte_uebertragen() {
@@ -230,15 +228,24 @@ void TSuche::gesammelte_uebertragen() {
     db::TdynGrid &g = liste_.grid();
     db::TDbDynGrid &db = liste_.db();
     const std::int64_t erste = g.rowcount() - 1; // the empty last row takes the first hit
-    g.setrowcount(erste + static_cast<std::int64_t>(gesammelt_.size()) + 1);
-    std::string puffer, spalte0;
-    for (std::size_t i = 0; i < gesammelt_.size(); ++i) {
-        const std::int64_t r = erste + static_cast<std::int64_t>(i);
-        spalte0.assign(unmarkiert_feld);
-        spalte0 += zelle(db, 0, gesammelt_[i], puffer);
-        g.setcell(0, r, spalte0);
-        g.setcell(2, r, std::to_string(gesammelt_[i]));
-    }
+    const auto anzahl = static_cast<std::int64_t>(gesammelt_.size());
+    g.setrowcount(erste + anzahl + 1);
+    std::string puffer;
+    const std::size_t feld = std::char_traits<char>::length(unmarkiert_feld);
+    g.fill_cells(0, erste, anzahl, [&](std::int64_t i, std::string &zelle0) {
+        if (i + 8 < anzahl) // the names of later hits are fetched ahead, as the grid does with its cells
+            __builtin_prefetch(db.cell_view(0, gesammelt_[static_cast<std::size_t>(i + 8)]).data());
+        const std::string_view name = zelle(db, 0, gesammelt_[static_cast<std::size_t>(i)], puffer);
+        zelle0.reserve(feld + name.size());
+        zelle0.append(unmarkiert_feld, feld);
+        zelle0.append(name);
+    });
+    g.fill_cells(2, erste, anzahl, [&](std::int64_t i, std::string &zelle2) {
+        char ziffern[24];
+        const auto [ende, fehler] =
+            std::to_chars(ziffern, ziffern + sizeof ziffern, gesammelt_[static_cast<std::size_t>(i)]);
+        zelle2.assign(ziffern, ende);
+    });
     gesammelt_.clear();
 }
 
@@ -246,6 +253,13 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
     db::TDbDynGrid &db = liste_.db();
     ui::Dialogs &dialogs = liste_.dialogs();
     medienliste_ = medienliste(e.medien);
+    const std::uint64_t pfadstempel = db.change_stamp(1);
+    if (medien_merk_liste_ != medienliste_ || medien_merk_stempel_ != pfadstempel ||
+        medien_merk_.size() != static_cast<std::size_t>(db.rowcount())) {
+        medien_merk_.assign(static_cast<std::size_t>(db.rowcount()), 0);
+        medien_merk_liste_ = medienliste_;
+        medien_merk_stempel_ = pfadstempel;
+    }
     if (e.quelle != 'w' && historie)
         suchbegriff_merken(*historie, text);
 
@@ -345,8 +359,137 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
 
     const std::int64_t n = db.rowcount();
     const bool alles = nadel == "*";
-    std::string h, p0, p1, p3, album;
+    std::string h, p3, albumpuffer;
     h.reserve(1024);
+
+    // The test of one row's haystack (folded and wrapped); "und" overwrites the words it finds in `h`.
+    auto passt = [&](std::string &h) {
+        switch (e.verfahren) {
+        case 'u': {
+            for (std::size_t w = 0; w < wortzahl; ++w) {
+                const std::string &wort = woerter[w];
+                if (schnell_und) {
+                    const std::size_t p = wortnadeln[w].finden(h);
+                    if (p == std::string::npos)
+                        return false;
+                    if (ueberschreiben[w])
+                        std::memset(h.data() + p, 0xFF, wort.size());
+                } else {
+                    const std::size_t p = h.find(wort);
+                    if (p == std::string::npos)
+                        return false;
+                    if (ueberschreiben[w]) {
+                        std::string ersatz;
+                        for (std::size_t k = pf::utf16_length(wort); k > 0; --k)
+                            ersatz += fragezeichen_umgekehrt;
+                        h.replace(p, wort.size(), ersatz);
+                    }
+                }
+            }
+            return true;
+        }
+        case 'o':
+            for (std::size_t w = 0; w < wortzahl; ++w)
+                if (wortnadeln[w].finden(h) != std::string::npos)
+                    return true;
+            return false;
+        case 'n': return aehnlich.passt(h);
+        default: return genau.finden(h) != std::string::npos;
+        }
+    };
+
+    if (e.quelle != 'w' && faltkopie_.aktualisieren(db, e.quelle, e.album) && faltkopie_.zeilen() == n) {
+        // Over the prepared copy: the rows holding one needle are found in a run over the whole block; they are
+        // hits, or candidates for the full test where one needle does not decide.
+        const detail::Faltkopie &k = faltkopie_;
+        enum class Art { Alle, Keine, Jede, Nadel, Eine };
+        Art art = Art::Nadel;
+        std::vector<detail::Blocknadel> nadeln;
+        bool pruefen = false;
+        if (alles) {
+            art = Art::Alle;
+        } else if (e.verfahren == 'n') {
+            art = Art::Jede;
+        } else if (e.verfahren == 'o') {
+            art = wortzahl == 0 ? Art::Keine : Art::Eine;
+            for (std::size_t w = 0; w < wortzahl; ++w)
+                nadeln.emplace_back(woerter[w], k.haeufigkeit());
+        } else if (e.verfahren == 'u') {
+            if (wortzahl == 0) {
+                art = Art::Alle;
+            } else {
+                // Every word must be in the row as it is, except that without the quick overwrite a later word
+                // may match the marks put in for an earlier one: then only the first word is certain.
+                std::size_t beste = 0;
+                std::uint32_t seltenheit = UINT32_MAX;
+                for (std::size_t w = 0; w < (schnell_und ? wortzahl : 1); ++w) {
+                    detail::Blocknadel b(woerter[w], k.haeufigkeit());
+                    if (b.seltenheit() < seltenheit) {
+                        seltenheit = b.seltenheit();
+                        beste = w;
+                    }
+                }
+                nadeln.emplace_back(woerter[beste], k.haeufigkeit());
+                pruefen = wortzahl > 1;
+            }
+        } else if (nadel.empty()) {
+            art = Art::Alle;
+        } else {
+            nadeln.emplace_back(nadel, k.haeufigkeit());
+        }
+        std::vector<std::uint8_t> markiert;
+        constexpr std::int64_t abschnitt = 0x4000;
+        for (std::int64_t von = 0; von < n; von += abschnitt) {
+            if (fortschritt)
+                fortschritt();
+            const std::int64_t bis = std::min(n, von + abschnitt);
+            switch (art) {
+            case Art::Keine: break;
+            case Art::Alle:
+                for (std::int64_t r = von; r < bis; ++r)
+                    if (!treffer_sammeln(r))
+                        return true;
+                break;
+            case Art::Jede:
+                for (std::int64_t r = von; r < bis; ++r) {
+                    h.assign(k.zeile(r));
+                    if (passt(h) && !treffer_sammeln(r))
+                        return true;
+                }
+                break;
+            case Art::Nadel: {
+                const bool weiter = k.zeilen_mit(nadeln[0], von, bis, [&](std::int64_t r) {
+                    if (pruefen) {
+                        h.assign(k.zeile(r));
+                        if (!passt(h))
+                            return true;
+                    }
+                    return treffer_sammeln(r);
+                });
+                if (!weiter)
+                    return true;
+                break;
+            }
+            case Art::Eine:
+                markiert.assign(static_cast<std::size_t>(bis - von), 0);
+                for (const auto &b : nadeln)
+                    k.zeilen_mit(b, von, bis, [&](std::int64_t r) {
+                        markiert[static_cast<std::size_t>(r - von)] = 1;
+                        return true;
+                    });
+                for (std::int64_t r = von; r < bis; ++r)
+                    if (markiert[static_cast<std::size_t>(r - von)] && !treffer_sammeln(r))
+                        return true;
+                break;
+            }
+        }
+        gesammelte_uebertragen();
+        db::TdynGrid &g = liste_.grid();
+        if (g.rowcount() > 1)
+            g.setrowcount(g.rowcount() - 1);
+        return true;
+    }
+
     for (std::int64_t r = 0; r < n; ++r) {
         if (fortschritt && (r & 0x3FFF) == 0)
             fortschritt();
@@ -382,26 +525,10 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
             continue;
         }
 
-        // The album text of the row, when the source needs it.
-        auto albumtext = [&]() -> std::string_view {
-            const std::string_view sf1 = subfeld(zelle(db, 3, r, p3), 1);
-            if (e.album == 't')
-                return sf1;
-            const std::string verz = media::albumname(zelle(db, 1, r, p1));
-            if (e.album == 'v') {
-                album = verz;
-            } else {
-                album = "\"";
-                album += sf1;
-                album += "\" \"";
-                album += verz;
-                album += "\"";
-            }
-            return album;
-        };
         if (!vorfilter.empty()) {
             std::string_view felder[3];
             std::size_t feldzahl = 0;
+            std::string p0;
             if (e.quelle == 't' || e.quelle == 'l')
                 felder[feldzahl++] = zelle(db, 0, r, p0);
             if (e.quelle != 't') {
@@ -428,61 +555,8 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
                 continue;
         }
         h.clear();
-        h += " \"";
-        switch (e.quelle) {
-        case 'a': falten_anhaengen(h, albumtext()); break;
-        case 'g': falten_anhaengen(h, subfeld(zelle(db, 3, r, p3), 8)); break;
-        case 'l': {
-            h += '"';
-            falten_anhaengen(h, zelle(db, 0, r, p0));
-            h += "\" \"";
-            falten_anhaengen(h, albumtext());
-            h += "\" \"";
-            falten_anhaengen(h, subfeld(zelle(db, 3, r, p3), 8));
-            h += '"';
-            break;
-        }
-        default: falten_anhaengen(h, zelle(db, 0, r, p0)); break;
-        }
-        h += "\" ";
-
-        bool treffer = alles;
-        if (!treffer) {
-            switch (e.verfahren) {
-            case 'u': {
-                treffer = true;
-                for (std::size_t w = 0; w < wortzahl && treffer; ++w) {
-                    const std::string &wort = woerter[w];
-                    if (schnell_und) {
-                        const std::size_t p = wortnadeln[w].finden(h);
-                        if (p == std::string::npos) {
-                            treffer = false;
-                        } else if (ueberschreiben[w]) {
-                            std::memset(h.data() + p, 0xFF, wort.size());
-                        }
-                    } else {
-                        const std::size_t p = h.find(wort);
-                        if (p == std::string::npos) {
-                            treffer = false;
-                        } else if (ueberschreiben[w]) {
-                            std::string ersatz;
-                            for (std::size_t k = pf::utf16_length(wort); k > 0; --k)
-                                ersatz += fragezeichen_umgekehrt;
-                            h.replace(p, wort.size(), ersatz);
-                        }
-                    }
-                }
-                break;
-            }
-            case 'o':
-                for (std::size_t w = 0; w < wortzahl && !treffer; ++w)
-                    treffer = wortnadeln[w].finden(h) != std::string::npos;
-                break;
-            case 'n': treffer = aehnlich.passt(h); break;
-            default: treffer = genau.finden(h) != std::string::npos; break;
-            }
-        }
-        if (treffer && !treffer_sammeln(r))
+        detail::heuhaufen_anhaengen(h, db, r, e.quelle, e.album, p3, albumpuffer, false);
+        if ((alles || passt(h)) && !treffer_sammeln(r))
             return true;
     }
     gesammelte_uebertragen();

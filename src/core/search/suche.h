@@ -14,6 +14,7 @@
 
 #include "app/settings.h"
 #include "search/ergebnisliste.h"
+#include "search/faltkopie.h"
 
 namespace kk::indexing {
 class Indexbestand;
@@ -69,6 +70,8 @@ public:
 
     // Advanced now and then while the scan runs (the busy indicator).
     std::function<void()> fortschritt;
+    // Gives back the memory of the prepared search texts (they are made again by the next search).
+    void vorbereitung_freigeben();
     // The hit limit (tests lower it).
     std::int64_t limit = trefferlimit;
 
@@ -82,6 +85,11 @@ private:
     std::string medienliste_;
     std::string endung_;
     std::vector<std::int64_t> gesammelt_;
+    detail::Faltkopie faltkopie_;
+    // The media filter's answer per row (0 not known yet, 1 passes, 2 does not), for one media list and paths.
+    std::vector<std::uint8_t> medien_merk_;
+    std::string medien_merk_liste_;
+    std::uint64_t medien_merk_stempel_ = 0;
 };
 
 // What Enter in the search box runs after the thread was stopped: opens the chosen index (or all) when none is

@@ -422,8 +422,14 @@ bool TAdvancedID3::loadfromfile_id3v2(const std::string &filename, RTagtyp tagty
         dh_.fError = err + " (loadfromfileid3v2)";
         return false;
     }
-    return tag_laden(dh_, filename, f->size(),
-                     [&](std::uint64_t off, void *buf, std::size_t n) { return f->read_into(off, buf, n); },
+    return loadfromfile_id3v2(filename, *f, tagtyp_, readbinaryobjects);
+}
+
+bool TAdvancedID3::loadfromfile_id3v2(const std::string &filename, const md::BoundedFile &f, RTagtyp tagtyp_,
+                                      bool readbinaryobjects) {
+    dh_.lesen_vorbereiten(tagtyp_);
+    return tag_laden(dh_, filename, f.size(),
+                     [&](std::uint64_t off, void *buf, std::size_t n) { return f.read_into(off, buf, n); },
                      readbinaryobjects);
 }
 

@@ -25,6 +25,9 @@ public:
     // Reads the tag into the data handler (whose fields and covers the caller has emptied). Binary frames
     // (pictures and the like) are read only when `readbinaryobjects`.
     bool loadfromfile_id3v2(const std::string &filename, RTagtyp tagtyp_, bool readbinaryobjects);
+    // The same from a file the caller has open under that name.
+    bool loadfromfile_id3v2(const std::string &filename, const kk::media::BoundedFile &f, RTagtyp tagtyp_,
+                            bool readbinaryobjects);
     // Rewrites the file with a new 2.3 tag for the data handler's content (or without tag when `keintag`).
     bool savetofile_id3v2(const std::string &filename, bool keintag, const PcbTagUserProcess &userprocesspointer,
                           bool writeunicode);

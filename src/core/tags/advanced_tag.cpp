@@ -43,6 +43,26 @@ bool wav_lesen(TAdvancedTag &t, const std::string &f, bool) {
     return TAdvancedWav(t.datahandler()).loadfromfile_wav(f, RTagtyp::tt_wav);
 }
 
+using kk::media::BoundedFile;
+bool id3_lesen_offen(TAdvancedTag &t, const std::string &n, const BoundedFile &f, bool bin) {
+    return t.id3().loadfromfile_id3v2(n, f, RTagtyp::tt_id3v2, bin);
+}
+bool wma_lesen_offen(TAdvancedTag &t, const std::string &n, const BoundedFile &f, bool) {
+    return TAdvancedWMA(t.datahandler()).loadfromfile_wma(n, f, RTagtyp::tt_wma);
+}
+bool flac_lesen_offen(TAdvancedTag &t, const std::string &n, const BoundedFile &f, bool) {
+    return TAdvancedVORBIS(t.datahandler()).loadfromfile_vorbis(n, f, RTagtyp::tt_flac);
+}
+bool ogg_lesen_offen(TAdvancedTag &t, const std::string &n, const BoundedFile &f, bool) {
+    return TAdvancedVORBIS(t.datahandler()).loadfromfile_vorbis(n, f, RTagtyp::tt_vorbis);
+}
+bool midi_lesen_offen(TAdvancedTag &t, const std::string &n, const BoundedFile &f, bool) {
+    return TAdvancedMIDI(t.datahandler()).loadfromfile_midi(n, f, RTagtyp::tt_midi);
+}
+bool wav_lesen_offen(TAdvancedTag &t, const std::string &n, const BoundedFile &f, bool) {
+    return TAdvancedWav(t.datahandler()).loadfromfile_wav(n, f, RTagtyp::tt_wav);
+}
+
 bool in_zeile(const Tagformat &z, const std::string &filename) {
     for (auto liste : z.listen)
         if (kk::media::dateityp_in_liste(filename, liste()))
@@ -54,12 +74,12 @@ bool in_zeile(const Tagformat &z, const std::string &filename) {
 
 const std::vector<Tagformat> &tagformate() {
     static const std::vector<Tagformat> t = {
-        {{kk::media::typen_mp3, kk::media::typen_mp2, kk::media::typen_aac}, RTagtyp::tt_id3v2, id3_lesen, id3_schreiben, true, true},
-        {{kk::media::typen_wma, kk::media::typen_wmv}, RTagtyp::tt_wma, wma_lesen, wma_schreiben, false, true},
-        {{kk::media::typen_flac}, RTagtyp::tt_flac, flac_lesen, flac_schreiben, true, false},
-        {{kk::media::typen_ogg}, RTagtyp::tt_vorbis, ogg_lesen, nullptr, false, false},
-        {{kk::media::typen_mid}, RTagtyp::tt_midi, midi_lesen, nullptr, false, false},
-        {{kk::media::typen_wav}, RTagtyp::tt_wav, wav_lesen, nullptr, false, false},
+        {{kk::media::typen_mp3, kk::media::typen_mp2, kk::media::typen_aac}, RTagtyp::tt_id3v2, id3_lesen, id3_schreiben, true, true, id3_lesen_offen},
+        {{kk::media::typen_wma, kk::media::typen_wmv}, RTagtyp::tt_wma, wma_lesen, wma_schreiben, false, true, wma_lesen_offen},
+        {{kk::media::typen_flac}, RTagtyp::tt_flac, flac_lesen, flac_schreiben, true, false, flac_lesen_offen},
+        {{kk::media::typen_ogg}, RTagtyp::tt_vorbis, ogg_lesen, nullptr, false, false, ogg_lesen_offen},
+        {{kk::media::typen_mid}, RTagtyp::tt_midi, midi_lesen, nullptr, false, false, midi_lesen_offen},
+        {{kk::media::typen_wav}, RTagtyp::tt_wav, wav_lesen, nullptr, false, false, wav_lesen_offen},
     };
     return t;
 }
@@ -101,6 +121,20 @@ bool TAdvancedTag::loadfromfile(const std::string &filename, bool readbinaryobje
     for (const Tagformat &z : tagformate())
         if (z.lesen && in_zeile(z, filename) && !z.lesen(*this, filename, readbinaryobjects))
             return false;
+    return true;
+}
+
+bool TAdvancedTag::loadfromfile(const std::string &filename, const kk::media::BoundedFile &f,
+                                bool readbinaryobjects) {
+    cleanup(false);
+    for (const Tagformat &z : tagformate()) {
+        if (!z.lesen || !in_zeile(z, filename))
+            continue;
+        const bool ok = z.lesen_offen ? z.lesen_offen(*this, filename, f, readbinaryobjects)
+                                      : z.lesen(*this, filename, readbinaryobjects);
+        if (!ok)
+            return false;
+    }
     return true;
 }
 

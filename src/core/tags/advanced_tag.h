@@ -24,6 +24,9 @@ struct Tagformat {
                       bool writeunicode) = nullptr;
     bool covers = false;
     bool rating = false;
+    // The reader for a file the caller has open; empty when the format reads only by name.
+    bool (*lesen_offen)(TAdvancedTag &, const std::string &filename, const kk::media::BoundedFile &f,
+                        bool readbinaryobjects) = nullptr;
 };
 
 // The format table in the order formats are tried.
@@ -40,6 +43,8 @@ public:
                            bool &supportrating);
     void cleanup(bool keepmoretags);
     bool loadfromfile(const std::string &filename, bool readbinaryobjects);
+    // The same from a file the caller has open under that name (other readers may share it).
+    bool loadfromfile(const std::string &filename, const kk::media::BoundedFile &f, bool readbinaryobjects);
     bool savetofile(const std::string &filename, const PcbTagUserProcess &userprocesspointer, bool writeunicode);
     bool kill(const std::string &filename, const PcbTagUserProcess &userprocesspointer);
 

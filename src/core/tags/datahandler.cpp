@@ -135,11 +135,18 @@ std::optional<kk::media::BoundedFile> datei_oeffnen(TAdvancedDatahandler &dh, co
         dh.fError = err + suffix;
         return std::nullopt;
     }
-    if (f->size() <= mindestgroesse) {
-        dh.fError = filename + " < " + std::to_string(mindestgroesse) + suffix;
+    if (!groesse_pruefen(dh, filename, *f, mindestgroesse, suffix))
         return std::nullopt;
-    }
     return f;
+}
+
+bool groesse_pruefen(TAdvancedDatahandler &dh, const std::string &filename, const kk::media::BoundedFile &f,
+                     std::uint64_t mindestgroesse, const std::string &suffix) {
+    if (f.size() <= mindestgroesse) {
+        dh.fError = filename + " < " + std::to_string(mindestgroesse) + suffix;
+        return false;
+    }
+    return true;
 }
 
 void schreibschutz_entfernen(const std::string &dateiname) {

@@ -69,6 +69,9 @@ private:
 // reason followed by `suffix` (the reader's name) and the result is empty.
 std::optional<kk::media::BoundedFile> datei_oeffnen(TAdvancedDatahandler &dh, const std::string &filename,
                                                    std::uint64_t mindestgroesse, const std::string &suffix);
+// The size test of datei_oeffnen for a file the caller has open: false with the same fError when it is too small.
+bool groesse_pruefen(TAdvancedDatahandler &dh, const std::string &filename, const kk::media::BoundedFile &f,
+                     std::uint64_t mindestgroesse, const std::string &suffix);
 // "-" or e.g. "ID3v2.3 (4,00 kB)", "ID3v1 (128 Bytes)".
 std::string tagbeschreibung(RTagtyp tagtyp, std::uint8_t tagvers, std::int32_t tagsize);
 // Gives the owner write permission back to a file that lacks it; failures are ignored.

@@ -101,10 +101,6 @@ bool TSimpleTag::loadfromfile(const std::string &filename) {
     tagsupport(filename, r, w);
     if (!r)
         return true;
-    ftagtyp = RTagtyp::tt_id3v1;
-    ftagvers = 1;
-    ftagsize = 128;
-    ftagpresent = false;
     // The file was found to be a regular file above: opened directly, it is not looked up a second time.
     std::string err;
     auto f = md::BoundedFile::wrap(pf::FileHandle::open(filename, pf::FileHandle::Mode::Read, &err));
@@ -112,11 +108,29 @@ bool TSimpleTag::loadfromfile(const std::string &filename) {
         fError = err + " (loadfromfileid3v1)";
         return false;
     }
-    if (f->size() <= 200) {
+    return lesen(filename, *f);
+}
+
+bool TSimpleTag::loadfromfile(const std::string &filename, const md::BoundedFile &file) {
+    fError.clear();
+    cleanup();
+    bool r = false, w = false;
+    tagsupport(filename, r, w);
+    if (!r)
+        return true;
+    return lesen(filename, file);
+}
+
+bool TSimpleTag::lesen(const std::string &filename, const md::BoundedFile &f) {
+    ftagtyp = RTagtyp::tt_id3v1;
+    ftagvers = 1;
+    ftagsize = 128;
+    ftagpresent = false;
+    if (f.size() <= 200) {
         fError = filename + " <= 200 Bytes!" + " (loadfromfileid3v1)";
         return false;
     }
-    auto block = f->read_exact(f->size() - 128, 128);
+    auto block = f.read_exact(f.size() - 128, 128);
     if (!block) {
         fError = filename + ": " + pf::error_text(EIO) + " (loadfromfileid3v1)";
         return false;

@@ -22,6 +22,10 @@
 #include "tags/datei_ops.h"
 #include "tags/tag_types.h"
 
+namespace kk::media {
+class BoundedFile;
+}
+
 namespace kk::tags {
 
 inline constexpr int genre_anzahl = 148;
@@ -60,6 +64,8 @@ public:
     void cleanup();
     static void tagsupport(const std::string &filename, bool &supportread, bool &supportwrite);
     bool loadfromfile(const std::string &filename);
+    // The same from a file the caller has open under that name (other readers may share it).
+    bool loadfromfile(const std::string &filename, const kk::media::BoundedFile &file);
     bool savetofile(const std::string &filename);
     bool kill(const std::string &filename);
 
@@ -75,6 +81,7 @@ public:
 
 private:
     bool schreiben(const std::string &filename);
+    bool lesen(const std::string &filename, const kk::media::BoundedFile &file);
     RSimpleTags fTags;
     DateiOps *ops_ = &DateiOps::standard();
 };

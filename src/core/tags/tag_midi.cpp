@@ -82,7 +82,16 @@ bool TAdvancedMIDI::loadfromfile_midi(const std::string &filename, RTagtyp tagty
     auto f = datei_oeffnen(dh, filename, 512, suffix);
     if (!f)
         return false;
-    auto kopf = f->read(0, lesemenge);
+    return loadfromfile_midi(filename, *f, tagtyp_);
+}
+
+bool TAdvancedMIDI::loadfromfile_midi(const std::string &filename, const md::BoundedFile &f, RTagtyp tagtyp_) {
+    TAdvancedDatahandler &dh = dh_;
+    dh.lesen_vorbereiten(tagtyp_);
+    const std::string suffix = " (loadfromfile_midi)";
+    if (!groesse_pruefen(dh, filename, f, 512, suffix))
+        return false;
+    auto kopf = f.read(0, lesemenge);
     if (!kopf) {
         dh.fError = filename + ": " + pf::error_text(EIO) + suffix;
         return false;

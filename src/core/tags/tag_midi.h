@@ -17,6 +17,8 @@ public:
     explicit TAdvancedMIDI(TAdvancedDatahandler &dh) : dh_(dh) {}
 
     bool loadfromfile_midi(const std::string &filename, RTagtyp tagtyp_);
+    // The same from a file the caller has open under that name.
+    bool loadfromfile_midi(const std::string &filename, const kk::media::BoundedFile &f, RTagtyp tagtyp_);
     // The first bytes of a file, as read.
     static void midi_auswerten(TAdvancedDatahandler &dh, std::string_view kopf);
 

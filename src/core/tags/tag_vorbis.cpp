@@ -227,6 +227,38 @@ void TAdvancedVORBIS::ogg_auswerten(TAdvancedDatahandler &dh, std::string_view k
     kommentare_auswerten(dh, std::string_view(p.zweites).substr(7), 0);
 }
 
+namespace {
+
+// The first bytes of an Ogg file looked at before the whole reading amount: the two header packets of a Vorbis
+// stream without pictures end well inside them.
+constexpr std::size_t ogg_vorschau = 16384;
+
+// How many of the first `fenster` bytes of a FLAC file flac_auswerten looks at: the block headers it walks and
+// the blocks it passes, the same walk on the file. Reading only that many gives the same result as reading the
+// whole window (a block counts only when it lies wholly inside what was read, and it does exactly when it lies
+// inside the window). nullopt when the file cannot be read.
+std::optional<std::uint64_t> flac_lesemenge(const md::BoundedFile &f, std::uint64_t fenster) {
+    const std::uint64_t k = std::min<std::uint64_t>(fenster, f.size());
+    std::uint64_t pos = 4, ende = std::min<std::uint64_t>(4, k);
+    while (pos + 4 <= k) {
+        std::uint8_t h[4];
+        if (f.read_into(pos, h, sizeof h) != 4)
+            return std::nullopt;
+        ende = std::max(ende, pos + 4);
+        if (audio_sync(h[0], h[1]) || (h[0] & 0x7F) == 127)
+            break;
+        const std::uint64_t inhalt = pos + 4;
+        const std::uint64_t laenge = (std::uint64_t{h[1]} << 16) | (std::uint64_t{h[2]} << 8) | h[3];
+        ende = std::max(ende, inhalt + laenge);
+        if (h[0] & 0x80)
+            break;
+        pos = inhalt + laenge;
+    }
+    return std::min(ende, k);
+}
+
+} // namespace
+
 bool TAdvancedVORBIS::loadfromfile_vorbis(const std::string &filename, RTagtyp tagtyp_) {
     TAdvancedDatahandler &dh = dh_;
     dh.lesen_vorbereiten(tagtyp_);
@@ -234,8 +266,27 @@ bool TAdvancedVORBIS::loadfromfile_vorbis(const std::string &filename, RTagtyp t
     auto f = datei_oeffnen(dh, filename, 512, suffix);
     if (!f)
         return false;
+    return loadfromfile_vorbis(filename, *f, tagtyp_);
+}
+
+bool TAdvancedVORBIS::loadfromfile_vorbis(const std::string &filename, const md::BoundedFile &f, RTagtyp tagtyp_) {
+    TAdvancedDatahandler &dh = dh_;
+    dh.lesen_vorbereiten(tagtyp_);
+    const std::string suffix = " (loadfromfile_vorbis)";
+    if (!groesse_pruefen(dh, filename, f, 512, suffix))
+        return false;
     const bool ogg = tagtyp_ == RTagtyp::tt_vorbis;
-    auto kopf = f->read(0, ogg ? ogg_lesemenge : max_taglaenge);
+    std::optional<std::string> kopf;
+    if (ogg) {
+        // The first packets decide alone: when they end inside the first bytes, more would change nothing.
+        kopf = f.read(0, ogg_vorschau);
+        if (kopf && kopf->size() < f.size() && ogg_pakete(*kopf).fertig < 2)
+            kopf = f.read(0, ogg_lesemenge);
+    } else {
+        // The metadata only, not the audio behind it.
+        const auto menge = flac_lesemenge(f, max_taglaenge);
+        kopf = f.read(0, menge ? *menge : max_taglaenge);
+    }
     if (!kopf) {
         dh.fError = filename + ": " + pf::error_text(EIO) + suffix;
         return false;
@@ -244,8 +295,8 @@ bool TAdvancedVORBIS::loadfromfile_vorbis(const std::string &filename, RTagtyp t
         // A comment packet that begins in the first bytes but runs on (a big one, pictures in it) is read on as
         // far as a FLAC file's metadata would be.
         OggPakete p = ogg_pakete(*kopf);
-        if (p.fertig < 2 && p.zweites_begonnen && kopf->size() < f->size() && kopf->size() < max_taglaenge) {
-            auto mehr = f->read(0, max_taglaenge);
+        if (p.fertig < 2 && p.zweites_begonnen && kopf->size() < f.size() && kopf->size() < max_taglaenge) {
+            auto mehr = f.read(0, max_taglaenge);
             if (mehr)
                 kopf = std::move(mehr);
         }

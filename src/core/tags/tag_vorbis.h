@@ -26,6 +26,8 @@ public:
 
     // `tagtyp_` is tt_vorbis for Ogg files and tt_flac for FLAC files.
     bool loadfromfile_vorbis(const std::string &filename, RTagtyp tagtyp_);
+    // The same from a file the caller has open under that name.
+    bool loadfromfile_vorbis(const std::string &filename, const kk::media::BoundedFile &f, RTagtyp tagtyp_);
     // FLAC only: rewrites the metadata with the data handler's fields and covers, keeping the blocks the
     // program does not own and the audio.
     bool savetofile_vorbis(const std::string &filename, bool keintag, RTagtyp tagtyp_,

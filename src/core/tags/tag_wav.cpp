@@ -62,6 +62,18 @@ bool TAdvancedWav::loadfromfile_wav(const std::string &filename, RTagtyp tagtyp_
     return wav_auswerten(dh, *f);
 }
 
+bool TAdvancedWav::loadfromfile_wav(const std::string &, const md::BoundedFile &f, RTagtyp tagtyp_) {
+    TAdvancedDatahandler &dh = dh_;
+    dh.fError.clear();
+    dh.ftagtyp = tagtyp_;
+    dh.ftagvers = 0;
+    dh.ftagsize = 0;
+    dh.ftagpresent = false;
+    if (f.size() < 512)
+        return false;
+    return wav_auswerten(dh, f);
+}
+
 bool TAdvancedWav::wav_auswerten(TAdvancedDatahandler &dh, const md::BoundedFile &datei) {
     const md::BoundedFile *f = &datei;
     auto kopf = f->read(0, 100);

@@ -19,6 +19,8 @@ public:
 
     // False without an error text for a file below 512 bytes and for a chunk of size 0.
     bool loadfromfile_wav(const std::string &filename, RTagtyp tagtyp_);
+    // The same from a file the caller has open under that name.
+    bool loadfromfile_wav(const std::string &filename, const kk::media::BoundedFile &f, RTagtyp tagtyp_);
     // The chunks of an open file (from the start); false as loadfromfile_wav.
     static bool wav_auswerten(TAdvancedDatahandler &dh, const kk::media::BoundedFile &f);
     // The content of a LIST chunk.

@@ -170,10 +170,21 @@ bool TAdvancedWMA::loadfromfile_wma(const std::string &filename, RTagtyp tagtyp_
     dh.lesen_vorbereiten(tagtyp_);
     const std::string suffix = " (loadfromfile_wma verabeitung)";
     auto f = md::BoundedFile::open(filename);
+    if (!f) {
+        dh.fError = fehlertext_oeffnen(filename) + suffix;
+        return false;
+    }
+    return loadfromfile_wma(filename, *f, tagtyp_);
+}
+
+bool TAdvancedWMA::loadfromfile_wma(const std::string &filename, const md::BoundedFile &f, RTagtyp tagtyp_) {
+    TAdvancedDatahandler &dh = dh_;
+    dh.lesen_vorbereiten(tagtyp_);
+    const std::string suffix = " (loadfromfile_wma verabeitung)";
     asf::Header h;
     std::string fehler;
-    if (!f || !header_holen([&](void *p, std::size_t n, std::uint64_t o) { return f->read_into(o, p, n); },
-                            f->size(), h, fehler)) {
+    if (!header_holen([&](void *p, std::size_t n, std::uint64_t o) { return f.read_into(o, p, n); }, f.size(), h,
+                      fehler)) {
         dh.fError = fehlertext_oeffnen(filename) + suffix;
         return false;
     }

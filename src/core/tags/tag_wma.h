@@ -20,6 +20,8 @@ public:
     explicit TAdvancedWMA(TAdvancedDatahandler &dh) : dh_(dh) {}
 
     bool loadfromfile_wma(const std::string &filename, RTagtyp tagtyp_);
+    // The same from a file the caller has open under that name.
+    bool loadfromfile_wma(const std::string &filename, const kk::media::BoundedFile &f, RTagtyp tagtyp_);
     // Rewrites the header object with the data handler's fields (an empty field removes its attribute).
     bool savetofile_wma(const std::string &filename, bool keintag);
 

@@ -215,6 +215,14 @@ TEST_F(DbFormat, CountRepairPaddingDeletedAndAnsi) {
     dialogs.clear();
     ASSERT_EQ(db.db_addrow({"neu", ""}), 3);
     EXPECT_EQ(db.rowinfo_text(3).substr(0, 16), "N\tr\t0000000012\t0");
+    // Rows appended after the repair count on from the repaired number, and the file loads without a warning.
+    ASSERT_EQ(db.db_addrow({std::string(200, 'l'), ""}), 4);
+    ASSERT_EQ(db.db_addrow({std::string(200, 'm'), ""}), 5);
+    EXPECT_EQ(read_bytes(path("r.db")).substr(17, 10), "0000000006");
+    db.db_done();
+    ASSERT_TRUE(db.db_init(folder(), {"r"}, 9));
+    EXPECT_TRUE(dialogs.texts().empty()) << dialogs.texts().front();
+    EXPECT_EQ(db.rowcount(), 6);
 }
 
 TEST_F(DbFormat, DeleteWritesTwelveBytes) {

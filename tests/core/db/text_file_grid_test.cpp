@@ -114,6 +114,57 @@ TEST_F(DynGrid, CellsAndMessages) {
                                }));
 }
 
+TEST_F(DynGrid, BulkFillReorderAndRefillAfterClear) {
+    RecordingView view;
+    TdynGrid g("Liste", dialogs, &view);
+    g.setcolcount(2);
+    g.setrowcount(3);
+    g.setdrawgridautorepaint(true);
+    g.setcell(0, 2, "alt");
+    view.calls.clear();
+    // Cells arrive empty; rows past the end are left out.
+    g.fill_cells(0, 1, 5, [](std::int64_t i, std::string &cell) {
+        EXPECT_TRUE(cell.empty());
+        cell = "z" + std::to_string(i);
+    });
+    EXPECT_EQ(view.calls, std::vector<std::string>{"rows 0-2"});
+    EXPECT_EQ(g.getcell(0, 0), "");
+    EXPECT_EQ(g.getcell(0, 1), "z0");
+    EXPECT_EQ(g.getcell(0, 2), "z1");
+    g.setcell(1, 0, "a");
+    g.reorder_rows({2, 0, 1});
+    EXPECT_EQ(g.getcell(0, 0), "z1");
+    EXPECT_EQ(g.getcell(1, 1), "a");
+    EXPECT_EQ(g.getcell(0, 2), "z0");
+    g.reorder_rows({0, 0, 1}); // not a permutation: nothing moves
+    g.reorder_rows({0, 1});
+    EXPECT_EQ(g.getcell(0, 0), "z1");
+    EXPECT_EQ(g.getcell(0, 1), "");
+    g.fill_cells(2, 0, 1, [](std::int64_t, std::string &) {});
+    g.fill_cells(0, 3, 1, [](std::int64_t, std::string &) {});
+    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{
+                                   "TdynGrid: setcell: c (2) Außerhalb Bereich\n\rQuelle:Liste",
+                                   "TdynGrid: setcell: r (3) Außerhalb Bereich\n\rQuelle:Liste",
+                               }));
+
+    // Cleared and grown again, every cell is empty, also those of rows that had text.
+    g.setrowcount(20000);
+    g.setcell(1, 19999, "ende");
+    view.calls.clear();
+    g.clearlikestringgrid();
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"reset", "shape 0x0", "shape 0x2", "shape 1x2"}));
+    EXPECT_EQ(g.colcount(), 2);
+    EXPECT_EQ(g.rowcount(), 1);
+    EXPECT_EQ(g.getmrc(), 10000);
+    EXPECT_EQ(g.growth_step(), 10000);
+    g.setrowcount(20000);
+    for (std::int64_t r : {0, 1, 2, 19999})
+        for (std::int64_t c : {0, 1})
+            EXPECT_EQ(g.getcell(c, r), "") << c << " " << r;
+    g.setcolcount(3);
+    EXPECT_EQ(g.getcell(2, 19999), "");
+}
+
 TEST_F(DynGrid, SubValuesForThePainter) {
     TdynGrid g("t", dialogs);
     g.setcolcount(1);

@@ -49,7 +49,8 @@ std::vector<std::int64_t> referenz(kk::db::TDbDynGrid &db, const std::string &te
     }
     for (std::int64_t r = 0; r < db.rowcount(); ++r) {
         kk::db::dbrowdata z;
-        EXPECT_TRUE(db.db_getrow(r, z));
+        if (!db.db_getrow(r, z)) // a deleted row: its cells are empty
+            z.assign(4, std::string());
         auto sf = [&](int i) { return kk::db::getsubfield(z[3], i); };
         bool passt = false;
         if (e.quelle == 'w') {
@@ -179,7 +180,7 @@ TEST(SucheReferenz, FastScanEqualsThePlainRulesOnGeneratedIndexes) {
     u.oeffnen({"gen"}, 9);
 
     std::vector<std::string> texte = {"*", "la la", "a a", "\"la", "la\"", "müller ärzte", "MUELLER",
-                                      "Schmitt band", "¿ über", "😀", "--"};
+                                      "Schmitt band", "¿ über", "😀", "--", "la\"  \"la", "\" \"", "ä", ""};
     for (int i = 0; i < 4; ++i)
         texte.push_back(g.text(3));
     long gesamt = 0;
@@ -206,6 +207,36 @@ TEST(SucheReferenz, FastScanEqualsThePlainRulesOnGeneratedIndexes) {
                     }
                 }
     EXPECT_GT(gesamt, 3000);
+
+    // After changes to names, paths, albums and the number of rows the next search sees them.
+    auto vergleichen = [&](const char *wann) {
+        for (char quelle : {'t', 'a', 'g', 'l'})
+            for (char verfahren : {'g', 'u', 'o'})
+                for (const std::string t : {"müller", "la band", "NEU", "*"}) {
+                    const Sucheinstellungen e{quelle, verfahren, 'a', 't'};
+                    u.liste.leeren();
+                    u.suche.suche(t, e);
+                    std::vector<std::int64_t> schnell;
+                    for (std::int64_t r = 0; r < u.liste.grid().rowcount(); ++r)
+                        if (!u.liste.grid().getcell(2, r).empty())
+                            schnell.push_back(std::stoll(u.liste.grid().getcell(2, r)));
+                    ASSERT_EQ(schnell, referenz(u.db, t, e, "")) << wann << quelle << verfahren << " \"" << t << "\"";
+                }
+    };
+    vergleichen("vorher ");
+    kk::db::dbrowdata z;
+    ASSERT_TRUE(u.db.db_getrow(3, z));
+    z[0] = "Neu Müller";
+    ASSERT_TRUE(u.db.db_updaterow(3, z));
+    vergleichen("Name ");
+    ASSERT_TRUE(u.db.db_getrow(5, z));
+    z[1] = "/m/neu/lied.avi";
+    z[3] = zinf({{1, "Neu la Band"}, {8, "Neu"}});
+    ASSERT_TRUE(u.db.db_updaterow(5, z));
+    vergleichen("Pfad und Album ");
+    ASSERT_GE(u.db.db_addrow({"Müller neu", "/m/x/neu.mp3", "", zinf({{1, "la band"}})}), 0);
+    ASSERT_TRUE(u.db.db_delrow(7));
+    vergleichen("Zeilen ");
 
     // Extended criteria, every entry of the list.
     for (const auto &k : erweiterte_kriterien({"Party", "Auto", "x"}))

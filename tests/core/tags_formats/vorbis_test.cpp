@@ -74,6 +74,24 @@ TAdvancedDatahandler laden(const std::string &datei, RTagtyp typ, bool *ok = nul
     return dh;
 }
 
+// The reading rule of a FLAC file before only its metadata was read: the whole tag window from the start.
+TAdvancedDatahandler laden_ganzes_fenster(const std::string &datei) {
+    TAdvancedDatahandler dh;
+    dh.lesen_vorbereiten(RTagtyp::tt_flac);
+    TAdvancedVORBIS::flac_auswerten(dh, std::string_view(lesen(datei)).substr(0, max_taglaenge));
+    return dh;
+}
+
+void gleich(const TAdvancedDatahandler &a, const TAdvancedDatahandler &b) {
+    EXPECT_EQ(a.fError, b.fError);
+    EXPECT_EQ(a.ftagpresent, b.ftagpresent);
+    EXPECT_EQ(a.ftagsize, b.ftagsize);
+    EXPECT_EQ(a.ftagvers, b.ftagvers);
+    EXPECT_TRUE(a.fTags == b.fTags);
+    EXPECT_TRUE(a.fMoreTags == b.fMoreTags);
+    EXPECT_TRUE(a.fCovers == b.fCovers);
+}
+
 const std::string lang = [] {
     std::string s;
     for (int i = 0; i < 400; ++i)
@@ -197,10 +215,33 @@ TEST(VorbisLesen, GebauteFlacDateien) {
                         std::string(600, '\0');
         faelle.push_back({"ungueltiger Typ 127", d, false, "", ""});
     }
+    // Only the metadata is read; these files show that it is all of what the evaluation looks at.
+    const std::string grossbild = std::string("\xFF\xD8\xFF\xE0") + std::string(40000, 'g');
+    faelle.push_back({"grosses Bild vor dem Kommentar",
+                      flac({b.streaminfo, {6, 0, bild(3, "image/jpeg", grossbild, 40004)},
+                            {4, 0, kommentar({"TITLE=hinter dem Bild"})}}, b.audio),
+                      true, "hinter dem Bild", "", 1});
+    {
+        // No block marked last: the walk goes on into the audio and stops at its first frame.
+        std::string d = flac({b.streaminfo, {4, 0, kommentar({"ARTIST=ohne Ende"})}}, b.audio);
+        d[4 + 4 + 34] &= 0x7F;
+        faelle.push_back({"kein letzter Block", d, true, "", "ohne Ende"});
+        // Nor an audio frame: the blocks' lengths are taken from whatever bytes follow.
+        std::string e = flac({b.streaminfo, {4, 0, kommentar({"ARTIST=x"})}}, std::string(3000, '\x01'));
+        e[4 + 4 + 34] &= 0x7F;
+        faelle.push_back({"kein letzter Block und keine Audiodaten", e, true, "", "x"});
+        // The comment block ends exactly at the end of the file.
+        faelle.push_back({"Kommentar bis zum Dateiende",
+                          flac({b.streaminfo, {1, 0, std::string(600, '\0')}, {4, 0, kommentar({"TITLE=bis zum Ende"})}},
+                               ""),
+                          true, "bis zum Ende", ""});
+    }
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
         bool ok = false;
-        TAdvancedDatahandler dh = laden(dir.neu("t.flac", f.datei), RTagtyp::tt_flac, &ok);
+        const std::string pfad = dir.neu("t.flac", f.datei);
+        TAdvancedDatahandler dh = laden(pfad, RTagtyp::tt_flac, &ok);
+        gleich(dh, laden_ganzes_fenster(pfad));
         EXPECT_TRUE(ok) << dh.fError;
         EXPECT_EQ(dh.ftagpresent, f.present);
         EXPECT_EQ(dh.fTags.Title, f.title);
@@ -279,6 +320,11 @@ TEST(VorbisLesen, GebauteOggDateien) {
         {"Seitenlaengen zu gross", kaputt + fuell, false, ""},
         {"keine Seite", std::string(1000, 'O'), false, ""},
         {"Kommentarpaket ueber 102400 Bytes hinaus", gross, true, "Am Ende"},
+        {"Kommentarpaket knapp ueber 16 kB",
+         seite(7, 0, ident) +
+             seite(7, 1, "\x03vorbis" + kommentar({"TITLE=nach 16 kB", "X=" + std::string(16500, 'x')}) + "\x01") +
+             fuell,
+         true, "nach 16 kB"},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
