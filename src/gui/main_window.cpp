@@ -30,19 +30,21 @@
 #include "app/debug_log.h"
 #include "app/settings.h"
 #include "app/syspfadutil.h"
+#include "exportliste.h"
 #include "media/file_types.h"
+#include "picview.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
-#include "exportliste.h"
-#include "picview.h"
 #include "result_grid_view.h"
-#include "zinfviewer.h"
 #include "sort_menu.h"
 #include "status_log_dialog.h"
 #include "wait_panel.h"
+#include "zinfviewer.h"
 
-static void kk_gui_ressourcen_laden() { Q_INIT_RESOURCE(resources); }
+static void kk_gui_ressourcen_laden() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace kk::gui {
 namespace {
@@ -51,7 +53,9 @@ namespace pf = kk::platform;
 
 constexpr const char *text_keine_ergebnisse = "Sie müssen zuerst über die Suchfunktion Mediendateien suchen!";
 
-bool existiert(const std::string &datei) { return !datei.empty() && pf::file_exists(datei); }
+bool existiert(const std::string &datei) {
+    return !datei.empty() && pf::file_exists(datei);
+}
 
 } // namespace
 
@@ -155,7 +159,9 @@ QToolButton *TMainform::toolbutton(int nr, const QString &hint, const QIcon &ico
     return b;
 }
 
-QToolButton *TMainform::tb(int nr) { return nr >= 1 && nr <= 18 ? tb_[nr] : nullptr; }
+QToolButton *TMainform::tb(int nr) {
+    return nr >= 1 && nr <= 18 ? tb_[nr] : nullptr;
+}
 
 void TMainform::controls_anlegen() {
     auto *central = new QWidget(this);
@@ -245,8 +251,8 @@ void TMainform::controls_anlegen() {
     toolbar_->setObjectName(QStringLiteral("toolbar"));
     toolbar_->setIconSize(QSize(20, 20));
     act_abspielen_ = aktion(QStringLiteral("Abspielen (=Doppelklick)"), &TMainform::abspielen);
-    act_hinzufuegen_ = aktion(QStringLiteral("Zu Playlist hinzufügen (='#'-Taste  P1:\"<\", P2:\">\")"),
-                              &TMainform::hinzufuegen);
+    act_hinzufuegen_ =
+        aktion(QStringLiteral("Zu Playlist hinzufügen (='#'-Taste  P1:\"<\", P2:\">\")"), &TMainform::hinzufuegen);
     act_vorhoeren_ = aktion(QStringLiteral("Datei vorhören (='-' Taste)"), &TMainform::vorhoeren);
     act_infobox_ = aktion(QStringLiteral("Datei InfoBox einblenden"), &TMainform::infobox_zeigen);
     QAction *act_markieren =
@@ -268,7 +274,9 @@ void TMainform::controls_anlegen() {
     QAction *act_spieldauer = aktion(QStringLiteral("Spieldauer ausrechnen"), &TMainform::spieldauer_ausrechnen);
 
     auto standard = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
-    auto eigen = [](const char *name) { return QIcon(QStringLiteral(":/") + QLatin1String(name) + QStringLiteral(".svg")); };
+    auto eigen = [](const char *name) {
+        return QIcon(QStringLiteral(":/") + QLatin1String(name) + QStringLiteral(".svg"));
+    };
     toolbutton(1, QStringLiteral("Datei abspielen (Doppelklick)"), standard(QStyle::SP_MediaPlay), act_abspielen_);
     toolbutton(2, QStringLiteral("Datei zu Playliste des Players hinzufügen (='#'-Taste)"), eigen("tb_hinzufuegen"),
                act_hinzufuegen_);
@@ -451,9 +459,13 @@ void TMainform::controls_anlegen() {
     suchauswahl_anzeigen();
 }
 
-void TMainform::haken_anwenden() { btnindex_->setVisible(static_cast<bool>(indexverwaltung_oeffnen)); }
+void TMainform::haken_anwenden() {
+    btnindex_->setVisible(static_cast<bool>(indexverwaltung_oeffnen));
+}
 
-kk::ui::StatusLog &TMainform::statusdlg() { return *statusdlg_; }
+kk::ui::StatusLog &TMainform::statusdlg() {
+    return *statusdlg_;
+}
 
 // The search selectors as the settings hold them.
 void TMainform::suchauswahl_anzeigen() {
@@ -477,9 +489,13 @@ void TMainform::quelle_setzen(char q) {
     suchverfahrenhandling();
 }
 
-void TMainform::verfahren_setzen(char v) { konfig().Suchverfahren = std::string(1, v); }
+void TMainform::verfahren_setzen(char v) {
+    konfig().Suchverfahren = std::string(1, v);
+}
 
-void TMainform::medien_setzen(char m) { konfig().Suchenach = std::string(1, m); }
+void TMainform::medien_setzen(char m) {
+    konfig().Suchenach = std::string(1, m);
+}
 
 void TMainform::suchverfahrenhandling() {
     kk::search::Suchbox box;
@@ -706,7 +722,9 @@ void TMainform::zeichen_getippt(const QString &zeichen) {
 // ---------------------------------------------------------------------------------------------------------------
 // Row commands
 
-std::int64_t TMainform::aktuelle_zeile() const { return grid_->current_row(); }
+std::int64_t TMainform::aktuelle_zeile() const {
+    return grid_->current_row();
+}
 
 std::string TMainform::pfad(std::int64_t zeile) {
     if (zeile < 0)
@@ -747,10 +765,10 @@ void TMainform::grid_klick() {
 
 void TMainform::infobox_zeigen() {
     const std::int64_t r = std::max<std::int64_t>(0, aktuelle_zeile());
-    kk::app::Debug_Log("DateiInfobox zeigen: " + (liste_.grid().rowcount() > r &&
-                                                          !pf::trim_copy(liste_.grid().getcell(0, r)).empty()
-                                                      ? pfad(r)
-                                                      : std::string()));
+    kk::app::Debug_Log("DateiInfobox zeigen: " +
+                       (liste_.grid().rowcount() > r && !pf::trim_copy(liste_.grid().getcell(0, r)).empty()
+                            ? pfad(r)
+                            : std::string()));
     zinfviewer_->anzeigen(r);
 }
 
@@ -887,8 +905,8 @@ void TMainform::spieldauer_ausrechnen() {
     const std::string dauer = liste_.gesamtlaenge();
     if (dauer.empty())
         return;
-    dialogs_.information("Die Spieldauer beträgt\n\r" + dauer + "\n\r\n\r(" +
-                         std::to_string(liste_.grid().rowcount()) + " Titel verarbeitet)");
+    dialogs_.information("Die Spieldauer beträgt\n\r" + dauer + "\n\r\n\r(" + std::to_string(liste_.grid().rowcount()) +
+                         " Titel verarbeitet)");
 }
 
 void TMainform::markieren() {
@@ -903,7 +921,9 @@ void TMainform::alle_markieren() {
         liste_.gridselect(0, n - 1, false);
 }
 
-void TMainform::alle_markierungen_aufheben() { liste_.griddeselectall(); }
+void TMainform::alle_markierungen_aufheben() {
+    liste_.griddeselectall();
+}
 
 void TMainform::sortmenue_oeffnen() {
     kk::app::Debug_Log("I_B_Sort");
@@ -935,7 +955,9 @@ void TMainform::abspielen_zeile(std::int64_t zeile) {
     player_befehl([&] { player_->Abspielen(zeile); });
 }
 
-void TMainform::abspielen() { abspielen_zeile(aktuelle_zeile()); }
+void TMainform::abspielen() {
+    abspielen_zeile(aktuelle_zeile());
+}
 
 void TMainform::hinzufuegen() {
     player_befehl([this] { player_->zu_playlist(); });

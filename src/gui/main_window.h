@@ -17,8 +17,8 @@
 #include "app/startup.h"
 #include "db/dbdyngrid.h"
 #include "formhook.h"
-#include "player/player.h"
 #include "index/index_list.h"
+#include "player/player.h"
 #include "qt_dialogs.h"
 #include "search/ergebnisliste.h"
 #include "search/indexanpassung.h"
@@ -222,9 +222,9 @@ private:
     Tzinfviewer *zinfviewer_ = nullptr;
     Tpicview *picview_ = nullptr;
     Texportliste *exportliste_ = nullptr;
-    QAction *act_abspielen_ = nullptr, *act_hinzufuegen_ = nullptr, *act_vorhoeren_ = nullptr,
-            *act_infobox_ = nullptr, *act_markierte_hinzu_ = nullptr, *act_gezeigte_hinzu_ = nullptr,
-            *act_cover_ = nullptr, *act_export_ = nullptr;
+    QAction *act_abspielen_ = nullptr, *act_hinzufuegen_ = nullptr, *act_vorhoeren_ = nullptr, *act_infobox_ = nullptr,
+            *act_markierte_hinzu_ = nullptr, *act_gezeigte_hinzu_ = nullptr, *act_cover_ = nullptr,
+            *act_export_ = nullptr;
 
     QTimer starttimer_;
     QTimer einfuehrungtimer_;

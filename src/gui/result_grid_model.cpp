@@ -11,7 +11,9 @@
 namespace kk::gui {
 namespace {
 
-int clamp_int(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, 0, INT_MAX)); }
+int clamp_int(std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, 0, INT_MAX));
+}
 
 } // namespace
 
@@ -34,9 +36,13 @@ void ResultGridModel::bind(kk::db::TdynGrid *grid) {
         reset();
 }
 
-int ResultGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows_; }
+int ResultGridModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
 
-int ResultGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : cols_; }
+int ResultGridModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : cols_;
+}
 
 QVariant ResultGridModel::data(const QModelIndex &index, int role) const {
     if (!grid_ || !index.isValid() || index.row() >= rows_ || index.column() >= cols_)
@@ -132,9 +138,8 @@ void ResultGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (!grid)
         return;
 
-    const QColor pen = (option.state & QStyle::State_Selected)
-                           ? option.palette.color(QPalette::HighlightedText)
-                           : option.palette.color(QPalette::Text);
+    const QColor pen = (option.state & QStyle::State_Selected) ? option.palette.color(QPalette::HighlightedText)
+                                                               : option.palette.color(QPalette::Text);
     const QRect cell = option.rect;
     painter->save();
     painter->setPen(pen);

@@ -48,7 +48,9 @@ void ResultGridView::set_row_height(int h) {
     verticalHeader()->setDefaultSectionSize(std::max(1, h));
 }
 
-int ResultGridView::top_row() const { return std::max(0, rowAt(0)); }
+int ResultGridView::top_row() const {
+    return std::max(0, rowAt(0));
+}
 
 int ResultGridView::visible_rows() const {
     const int h = verticalHeader()->defaultSectionSize();
@@ -148,6 +150,8 @@ void ResultGridView::mouseDoubleClickEvent(QMouseEvent *event) {
     QTableView::mouseDoubleClickEvent(event);
 }
 
-void ResultGridView::contextMenuEvent(QContextMenuEvent *event) { emit kontextmenu(event->globalPos()); }
+void ResultGridView::contextMenuEvent(QContextMenuEvent *event) {
+    emit kontextmenu(event->globalPos());
+}
 
 } // namespace kk::gui

@@ -69,9 +69,13 @@ SortMenu::SortMenu(QWidget *parent) : QFrame(parent) {
     });
 }
 
-int SortMenu::volle_hoehe() const { return layout()->sizeHint().height(); }
+int SortMenu::volle_hoehe() const {
+    return layout()->sizeHint().height();
+}
 
-bool SortMenu::aufsteigend() const { return auf_->isChecked(); }
+bool SortMenu::aufsteigend() const {
+    return auf_->isChecked();
+}
 
 void SortMenu::oeffnen(int oben, bool aufsteigend) {
     liste_->clearSelection();

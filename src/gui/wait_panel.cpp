@@ -79,9 +79,13 @@ StartLogo::StartLogo(QWidget *parent) : QFrame(parent) {
     hide();
 }
 
-void StartLogo::meldung(const QString &text) { meldung_->setText(text); }
+void StartLogo::meldung(const QString &text) {
+    meldung_->setText(text);
+}
 
-QString StartLogo::meldung() const { return meldung_->text(); }
+QString StartLogo::meldung() const {
+    return meldung_->text();
+}
 
 void StartLogo::zentrieren() {
     QWidget *p = parentWidget();

@@ -1,5 +1,4 @@
 #include <QCheckBox>
-#include <QSystemTrayIcon>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -9,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -21,14 +21,14 @@
 #include "db/subfields.h"
 #include "index/index_record.h"
 #include "main_window.h"
-#include "zinfviewer.h"
-#include <QPlainTextEdit>
 #include "platform/files.h"
 #include "qt_dialogs.h"
 #include "result_grid_view.h"
 #include "sort_menu.h"
 #include "status_log_dialog.h"
 #include "ui/recording_dialogs.h"
+#include "zinfviewer.h"
+#include <QPlainTextEdit>
 
 using namespace kk;
 using MK = ui::MessageKind;
@@ -133,7 +133,8 @@ private:
     std::string stub_schreiben(const std::string &protokoll) {
         const std::string stub = gui::us(dir_->path()) + "/stub.sh";
         platform::write_file(stub, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$0.tmp\"\n"
-                                   "mv \"$0.tmp\" '" + protokoll + "'\n");
+                                   "mv \"$0.tmp\" '" +
+                                       protokoll + "'\n");
         std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
         return stub;
     }
@@ -285,19 +286,29 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("treffer");
         const QString titel = QStringLiteral("rbsuchquelletitelartist");
-        QTest::newRow("Titel genau") << titel << "rbsuchverfahrengenau" << "rbsuchenachaudio" << "beatles"
-                                     << QStringList{"Beatles - Yesterday", "Beatles - Help"};
-        QTest::newRow("Titel und") << titel << "rbsuchverfahrenund" << "rbsuchenachaudio" << "help beatles"
-                                   << QStringList{"Beatles - Help"};
-        QTest::newRow("Titel oder") << titel << "rbsuchverfahrenoder" << "rbsuchenachaudio" << "angie help"
-                                    << QStringList{"Stones - Angie", "Beatles - Help"};
-        QTest::newRow("Titel aehnlich") << titel << "rbsuchverfahrenunscharf" << "rbsuchenachaudio" << "Yesterdai"
-                                        << QStringList{"Beatles - Yesterday"};
-        QTest::newRow("Album") << "rbsuchquellealben" << "rbsuchverfahrengenau" << "rbsuchenachaudio" << "help"
-                               << QStringList{"Beatles - Yesterday", "Beatles - Help"};
-        QTest::newRow("Genre Video") << "rbsuchquelleGenre" << "rbsuchverfahrengenau" << "rbsuchenachvideo"
+        QTest::newRow("Titel genau") << titel << "rbsuchverfahrengenau"
+                                     << "rbsuchenachaudio"
+                                     << "beatles" << QStringList{"Beatles - Yesterday", "Beatles - Help"};
+        QTest::newRow("Titel und") << titel << "rbsuchverfahrenund"
+                                   << "rbsuchenachaudio"
+                                   << "help beatles" << QStringList{"Beatles - Help"};
+        QTest::newRow("Titel oder") << titel << "rbsuchverfahrenoder"
+                                    << "rbsuchenachaudio"
+                                    << "angie help" << QStringList{"Stones - Angie", "Beatles - Help"};
+        QTest::newRow("Titel aehnlich") << titel << "rbsuchverfahrenunscharf"
+                                        << "rbsuchenachaudio"
+                                        << "Yesterdai" << QStringList{"Beatles - Yesterday"};
+        QTest::newRow("Album") << "rbsuchquellealben"
+                               << "rbsuchverfahrengenau"
+                               << "rbsuchenachaudio"
+                               << "help" << QStringList{"Beatles - Yesterday", "Beatles - Help"};
+        QTest::newRow("Genre Video") << "rbsuchquelleGenre"
+                                     << "rbsuchverfahrengenau"
+                                     << "rbsuchenachvideo"
                                      << "rock" << QStringList{"Doors - Film"};
-        QTest::newRow("Alle Medien alle") << "rbsuchquelleAlle" << "rbsuchverfahrengenau" << "rbsuchenachaudiovideo"
+        QTest::newRow("Alle Medien alle") << "rbsuchquelleAlle"
+                                          << "rbsuchverfahrengenau"
+                                          << "rbsuchenachaudiovideo"
                                           << "rock" << QStringList{"Stones - Angie", "Doors - Film"};
     }
 
@@ -487,8 +498,7 @@ private slots:
         QVERIFY(!platform::file_exists(media_ + "/angie.mp3"));
         QVERIFY(platform::file_exists(media_ + "/yesterday.mp3"));
         QCOMPARE(spalte0(), (std::vector<std::string>{"  Beatles - Yesterday", "  Doors - Film"}));
-        QCOMPARE(dialogs_.texts(),
-                 std::vector<std::string>{"Wollen Sie alle markierten Dateien wirklich löschen?"});
+        QCOMPARE(dialogs_.texts(), std::vector<std::string>{"Wollen Sie alle markierten Dateien wirklich löschen?"});
         auto *log = w_->findChild<gui::StatusLogDialog *>();
         QVERIFY(log);
         QCOMPARE(QString::fromStdString(log->memo()),
@@ -516,8 +526,7 @@ private slots:
         QVERIFY(box.windowTitle().contains(QStringLiteral("Beatles - Yesterday")));
         // A click on another row refills the open box.
         auto *grid = w_->main_ergebnisgrid_vis();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          grid->visualRect(grid->model()->index(1, 0)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
         QVERIFY(box.windowTitle().contains(QStringLiteral("Beatles - Help")));
         QVERIFY(box.memo()->toPlainText().contains(QStringLiteral("help.mp3")));
         w_->close();
@@ -561,8 +570,9 @@ private slots:
         fenster_starten();
         suchen(QStringLiteral("beatles"));
         klick(QStringLiteral("tb18"));
-        QCOMPARE(dialogs_.texts(),
-                 std::vector<std::string>{"Die Spieldauer beträgt\n\r4 Minuten, 23 Sekunden\n\r\n\r(2 Titel verarbeitet)"});
+        QCOMPARE(
+            dialogs_.texts(),
+            std::vector<std::string>{"Die Spieldauer beträgt\n\r4 Minuten, 23 Sekunden\n\r\n\r(2 Titel verarbeitet)"});
     }
 
     void additionalInformationFillsTheSecondColumn() {
@@ -570,8 +580,7 @@ private slots:
         settings("AKTUELL=Musik\r\nzinfauswahl=12\r\nAlsEigeneSpalte=2\r\n");
         fenster_starten();
         suchen(QStringLiteral("angie"));
-        QCOMPARE(QString::fromStdString(w_->ergebnisliste().grid().getcell(1, 0)),
-                 QStringLiteral("MP3¿04:31"));
+        QCOMPARE(QString::fromStdString(w_->ergebnisliste().grid().getcell(1, 0)), QStringLiteral("MP3¿04:31"));
         QVERIFY(w_->ergebnisliste().grid().drawgrid_columnsubmode());
         QVERIFY(w_->rbrunning()->isHidden());
     }
@@ -646,7 +655,9 @@ private slots:
         suchen(QStringLiteral("*"));
         auto *grid = w_->main_ergebnisgrid_vis();
         grid->setFocus();
-        auto pfad = [&](int r) { return QString::fromStdString(media_ + "/" + boese[static_cast<std::size_t>(r)].datei); };
+        auto pfad = [&](int r) {
+            return QString::fromStdString(media_ + "/" + boese[static_cast<std::size_t>(r)].datei);
+        };
 
         // Enter plays: the path is one argument of its own, whatever it holds.
         QTest::keyClick(grid, Qt::Key_Return);
@@ -709,6 +720,17 @@ private slots:
         w_->aus_tray_wiederherstellen();
         QVERIFY(w_->isVisible());
         QVERIFY(!w_->TrayIconMain()->isVisible());
+        // "Programm beenden" from the tray menu does not close a busy window.
+        w_->setEnabled(false);
+        w_->programm_beenden_tray();
+        QVERIFY(w_->isVisible());
+        QCOMPARE(
+            dialogs_.texts_of(MK::Warning),
+            std::vector<std::string>{"Das Programm ist grad beschäftigt und kann daher nicht geschlossen werden.\n\r"
+                                     "Bitte schließen Sie alle Menüs!"});
+        w_->setEnabled(true);
+        w_->programm_beenden_tray();
+        QVERIFY(!w_->isVisible());
     }
 
     void debugModeKeepsTheRingUntilAnOrderlyEnd() {
