@@ -231,8 +231,8 @@ void TdynGrid::fill_cells(std::int64_t c, std::int64_t first_row, std::int64_t c
         auto &column = fdaten_[static_cast<std::size_t>(c)];
         for (std::int64_t i = 0; i < n; ++i) {
             // The cells' own memory lies scattered on the heap: fetched a few rows ahead, it is at hand in time.
-            if (i + 8 < n)
-                __builtin_prefetch(column[static_cast<std::size_t>(first_row + i + 8)].data(), 1);
+            if (i + 16 < n)
+                __builtin_prefetch(column[static_cast<std::size_t>(first_row + i + 16)].data(), 1);
             std::string &cell = column[static_cast<std::size_t>(first_row + i)];
             cell.clear();
             fill(i, cell);

@@ -165,7 +165,7 @@ void TIndexerstellung::warten_solange_pausiert() {
 }
 
 bool TIndexerstellung::zeile_fuellen(db::dbrowdata &zeile, bool cueauswerten, const Aufbaukontext &kontext,
-                                     std::optional<std::int64_t> dateizeit) {
+                                     std::optional<std::int64_t> dateizeit, media::BoundedFile *offen) {
     zeile.resize(index_spaltenzahl);
     const std::string datei = zeile[sp_datei];
     try {
@@ -188,7 +188,9 @@ bool TIndexerstellung::zeile_fuellen(db::dbrowdata &zeile, bool cueauswerten, co
         }
         Tagwerte werte;
         std::string fehler, zinf;
-        if (!zinf_und_tags_lesen(datei, false, false, fehler, zinf, werte, kontext.cb_status, dateizeit))
+        const bool ok = offen ? zinf_und_tags_lesen(datei, *offen, false, false, fehler, zinf, werte, kontext.cb_status)
+                              : zinf_und_tags_lesen(datei, false, false, fehler, zinf, werte, kontext.cb_status, dateizeit);
+        if (!ok)
             throw std::runtime_error(fehler);
         const std::string name = anzeigename_zusammensetzen(werte.title, werte.artist);
         if (!name.empty() && !anzeigename_abgelehnt(name, kontext.ignorewoerter))
@@ -278,13 +280,23 @@ void TIndexerstellung::hinzufuegedurchlauf(const Aufbaukontext &kontext) {
         if (!fortschritt_.pos(i, anzahl, datei, false, true))
             throw Abbruch(abbruch_text);
         warten_solange_pausiert();
+        if (datei.empty())
+            continue;
+        // A media file is opened once here: the look at it after opening tells that it is a regular file and
+        // its time, and the readers read from it. What cannot be opened so is looked at by name as before.
+        std::optional<md::BoundedFile> offen;
+        if (!md::dateityp_in_liste(datei, md::typen_cue()))
+            offen = md::BoundedFile::open_regular(datei);
         std::optional<std::int64_t> t;
-        if (datei.empty() || !datei_mit_zeit(datei, t))
+        if (offen)
+            t = offen->mtime();
+        else if (!datei_mit_zeit(datei, t))
             continue;
         db::dbrowdata zeile(index_spaltenzahl);
         zeile[sp_datei] = datei;
-        if (!zeile_fuellen(zeile, true, kontext, t))
+        if (!zeile_fuellen(zeile, true, kontext, t, offen ? &*offen : nullptr))
             continue;
+        offen.reset();
         ++zaehler.hinzugefuegt;
         bool ok = false;
         try {

@@ -49,8 +49,9 @@ public:
     bool index_erstellen(const std::string &indexname, bool schnell, const std::vector<std::string> &ignorewoerter,
                          const media::PcbStatus &cb_status);
     // dateizeit: the file's modification time when the caller has just asked for it (saves asking again).
+    // offen: the file, when the caller has just opened it (its modification time is then taken from it).
     bool zeile_fuellen(db::dbrowdata &zeile, bool cueauswerten, const Aufbaukontext &kontext,
-                       std::optional<std::int64_t> dateizeit = std::nullopt);
+                       std::optional<std::int64_t> dateizeit = std::nullopt, media::BoundedFile *offen = nullptr);
     void speicher_freigeben();
 
     // True when a missing file's row must be kept: its folder or medium cannot be reached (see above).

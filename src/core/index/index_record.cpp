@@ -47,7 +47,7 @@ class Tagleser {
 public:
     bool lesen(const std::string &datei, bool doalwaysframescan, bool donotframescan, std::string &fehler,
                std::string *zinf, Tagwerte &werte, const md::PcbStatus &cb_status,
-               std::optional<std::int64_t> dateizeit = std::nullopt) {
+               std::optional<std::int64_t> dateizeit = std::nullopt, md::BoundedFile *gegeben = nullptr) {
         std::lock_guard lock(mutex_);
         fehler.clear();
         werte = Tagwerte{};
@@ -56,7 +56,13 @@ public:
         if (datei.empty())
             return false;
         // The file is opened once for all readers; when that fails, each reader tries on its own and reports.
-        std::optional<md::BoundedFile> offen = md::BoundedFile::open_regular(datei);
+        std::optional<md::BoundedFile> eigen;
+        md::BoundedFile *offen = gegeben;
+        if (!offen) {
+            eigen = md::BoundedFile::open_regular(datei);
+            if (eigen)
+                offen = &*eigen;
+        }
         if (offen)
             offen->keep_head(kopf_vorrat);
         if (!(offen ? v1_.loadfromfile(datei, *offen) : v1_.loadfromfile(datei))) {
@@ -213,6 +219,13 @@ bool zinf_und_tags_lesen(const std::string &datei, bool doalwaysframescan, bool 
                          std::string &fehler, std::string &zinf, Tagwerte &werte, const md::PcbStatus &cb_status,
                          std::optional<std::int64_t> dateizeit) {
     return zinf_leser().lesen(datei, doalwaysframescan, donotframescan, fehler, &zinf, werte, cb_status, dateizeit);
+}
+
+bool zinf_und_tags_lesen(const std::string &datei, md::BoundedFile &offen, bool doalwaysframescan,
+                         bool donotframescan, std::string &fehler, std::string &zinf, Tagwerte &werte,
+                         const md::PcbStatus &cb_status) {
+    return zinf_leser().lesen(datei, doalwaysframescan, donotframescan, fehler, &zinf, werte, cb_status, offen.mtime(),
+                              &offen);
 }
 
 db::mergesubfieldsrules zinf_mergeregeln(bool tagsvorrang) {

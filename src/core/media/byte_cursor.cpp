@@ -189,19 +189,23 @@ std::optional<BoundedFile> BoundedFile::open_regular(const std::string &path, st
         return std::nullopt;
     }
     // O_NONBLOCK changes nothing for reads of a regular file.
-    return BoundedFile(std::move(handle), static_cast<std::uint64_t>(st.st_size));
+    BoundedFile f(std::move(handle), static_cast<std::uint64_t>(st.st_size));
+    f.mtime_ = static_cast<std::int64_t>(st.st_mtime);
+    return f;
 }
 
 void BoundedFile::keep_head(std::size_t length) {
-    head_.clear();
-    if (in_memory_)
+    head_.reset();
+    head_size_ = 0;
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(length, size_));
+    if (in_memory_ || n == 0)
         return;
-    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(length, size_)), '\0');
-    const long long got = handle_.read_at(0, head.data(), head.size());
+    auto head = std::make_unique_for_overwrite<char[]>(n);
+    const long long got = handle_.read_at(0, head.get(), n);
     if (got <= 0)
         return;
-    head.resize(static_cast<std::size_t>(got));
     head_ = std::move(head);
+    head_size_ = static_cast<std::size_t>(got);
 }
 
 BoundedFile BoundedFile::from_memory(std::string_view bytes) {
@@ -242,9 +246,9 @@ long long BoundedFile::read_into(std::uint64_t offset, void *buf, std::size_t ca
             std::memcpy(buf, memory_.data() + offset, static_cast<std::size_t>(n));
         return static_cast<long long>(n);
     }
-    if (offset + n <= head_.size()) {
+    if (offset + n <= head_size_) {
         if (n > 0)
-            std::memcpy(buf, head_.data() + offset, static_cast<std::size_t>(n));
+            std::memcpy(buf, head_.get() + offset, static_cast<std::size_t>(n));
         return static_cast<long long>(n);
     }
     return handle_.read_at(offset, buf, static_cast<std::size_t>(n));

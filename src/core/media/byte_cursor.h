@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -105,13 +106,17 @@ public:
     // lie wholly inside them are served from memory, so several readers can share one open file without each
     // going to the disk for the same header. A failed read keeps nothing.
     void keep_head(std::size_t length);
-    std::size_t head_kept() const { return head_.size(); }
+    std::size_t head_kept() const { return head_size_; }
+    // The modification time (seconds since 1970) from the look at the file when open_regular opened it.
+    std::optional<std::int64_t> mtime() const { return mtime_; }
 
 private:
     BoundedFile(kk::platform::FileHandle handle, std::uint64_t size) : handle_(std::move(handle)), size_(size) {}
     kk::platform::FileHandle handle_;
     std::string_view memory_;
-    std::string head_;
+    std::unique_ptr<char[]> head_;
+    std::size_t head_size_ = 0;
+    std::optional<std::int64_t> mtime_;
     bool in_memory_ = false;
     std::uint64_t size_ = 0;
 };

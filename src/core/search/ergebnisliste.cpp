@@ -408,16 +408,6 @@ std::string TErgebnisliste::sortierschluessel(int art, std::int64_t zeile) {
     return media::grossbuchstaben(k);
 }
 
-void TErgebnisliste::zeilen_tauschen(std::int64_t a, std::int64_t b) {
-    if (a == b)
-        return;
-    for (std::int64_t c = 0; c < grid_.colcount(); ++c) {
-        std::string x = grid_.getcell(c, a);
-        grid_.setcell(c, a, grid_.getcell(c, b));
-        grid_.setcell(c, b, x);
-    }
-}
-
 namespace {
 
 // The quicksort of the sort command over keys and row order together: the middle row's key is the pivot of one
@@ -480,8 +470,13 @@ void TErgebnisliste::suchergebnis_sortieren(int art, bool aufsteigend) {
         std::mt19937_64 zufall(static_cast<std::uint64_t>(
             std::chrono::high_resolution_clock::now().time_since_epoch().count()));
         std::uniform_int_distribution<std::int64_t> wahl(0, n - 2);
+        // The swaps are made on row numbers; the rows move once at the end.
+        std::vector<std::int64_t> zeilen(static_cast<std::size_t>(n));
+        for (std::int64_t r = 0; r < n; ++r)
+            zeilen[static_cast<std::size_t>(r)] = r;
         for (std::int64_t i = 0; i <= n - 2; ++i)
-            zeilen_tauschen(i, wahl(zufall));
+            std::swap(zeilen[static_cast<std::size_t>(i)], zeilen[static_cast<std::size_t>(wahl(zufall))]);
+        grid_.reorder_rows(zeilen);
     } else {
         // The keys one after another in one text; the sort moves row numbers and views, and the rows move once
         // at the end.

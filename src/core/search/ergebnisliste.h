@@ -78,7 +78,6 @@ public:
 private:
     // The checks common to the accessors: false after a warning, else the index row number in `r`.
     bool referenz(std::int64_t zeile, const char *wer, std::int64_t &r);
-    void zeilen_tauschen(std::int64_t a, std::int64_t b);
 
     db::TDbDynGrid &db_;
     TIndexanpassung &anpassung_;

@@ -198,7 +198,10 @@ bool Faltkopie::aktualisieren(db::TDbDynGrid &db, char quelle, char album) {
     if (db_ == &db && quelle_ == quelle && album_ == album && (!braucht0 || stempel[0] == stempel_[0]) &&
         (!braucht1 || stempel[1] == stempel_[1]) && (!braucht3 || stempel[2] == stempel_[2]))
         return moeglich_;
-    freigeben();
+    // Made again in the memory it had: a rebuild after a change costs no fresh pages.
+    text_.clear();
+    start_.clear();
+    moeglich_ = false;
     db_ = &db;
     quelle_ = quelle;
     album_ = album;
@@ -217,7 +220,7 @@ bool Faltkopie::aktualisieren(db::TDbDynGrid &db, char quelle, char album) {
     std::string puffer, albumtext;
     for (std::int64_t r = 0; r < n; ++r) {
         if (!heuhaufen_anhaengen(text_, db, r, quelle, album, puffer, albumtext, true)) {
-            freigeben();
+            freigeben(); // not all in memory (memory modes 0 and 5): the copy would cost what they save
             db_ = &db;
             return false;
         }

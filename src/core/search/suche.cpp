@@ -216,6 +216,11 @@ bool TSuche::treffer_sammeln(std::int64_t zeile) {
     return true;
 }
 
+void TSuche::vorbereiten(const Sucheinstellungen &e) {
+    if (e.quelle != 'w')
+        faltkopie_.aktualisieren(liste_.db(), e.quelle, e.album);
+}
+
 void TSuche::vorbereitung_freigeben() {
     faltkopie_.freigeben();
     std::vector<std::uint8_t>().swap(medien_merk_);
@@ -233,8 +238,8 @@ void TSuche::gesammelte_uebertragen() {
     std::string puffer;
     const std::size_t feld = std::char_traits<char>::length(unmarkiert_feld);
     g.fill_cells(0, erste, anzahl, [&](std::int64_t i, std::string &zelle0) {
-        if (i + 8 < anzahl) // the names of later hits are fetched ahead, as the grid does with its cells
-            __builtin_prefetch(db.cell_view(0, gesammelt_[static_cast<std::size_t>(i + 8)]).data());
+        if (i + 16 < anzahl) // the names of later hits are fetched ahead, as the grid does with its cells
+            __builtin_prefetch(db.cell_view(0, gesammelt_[static_cast<std::size_t>(i + 16)]).data());
         const std::string_view name = zelle(db, 0, gesammelt_[static_cast<std::size_t>(i)], puffer);
         zelle0.reserve(feld + name.size());
         zelle0.append(unmarkiert_feld, feld);

@@ -70,6 +70,9 @@ public:
 
     // Advanced now and then while the scan runs (the busy indicator).
     std::function<void()> fortschritt;
+    // Prepares the search texts of a source for the open index ahead of the first search (after loading an
+    // index); a search does it itself when they are missing or out of date.
+    void vorbereiten(const Sucheinstellungen &e);
     // Gives back the memory of the prepared search texts (they are made again by the next search).
     void vorbereitung_freigeben();
     // The hit limit (tests lower it).

@@ -296,9 +296,21 @@ bool TAdvancedVORBIS::loadfromfile_vorbis(const std::string &filename, const md:
         // far as a FLAC file's metadata would be.
         OggPakete p = ogg_pakete(*kopf);
         if (p.fertig < 2 && p.zweites_begonnen && kopf->size() < f.size() && kopf->size() < max_taglaenge) {
-            auto mehr = f.read(0, max_taglaenge);
-            if (mehr)
+            // In growing steps until the packet ends: the bytes behind it change nothing. Should a read fail,
+            // the first bytes are evaluated alone.
+            const std::string erste = *kopf;
+            std::uint64_t menge = kopf->size();
+            for (;;) {
+                menge = std::min<std::uint64_t>(menge * 4, max_taglaenge);
+                auto mehr = f.read(0, menge);
+                if (!mehr) {
+                    *kopf = erste;
+                    break;
+                }
                 kopf = std::move(mehr);
+                if (menge >= max_taglaenge || kopf->size() >= f.size() || ogg_pakete(*kopf).fertig >= 2)
+                    break;
+            }
         }
         ogg_auswerten(dh, *kopf);
     } else

@@ -131,6 +131,23 @@ TEST(GeteilteDatei, LesenWieMitEigenerDatei) {
     for (const std::string &d : dateien)
         for (std::size_t kopf : {std::size_t{0}, std::size_t{7}, std::size_t{300}, std::size_t{16384}})
             vergleichen(d, kopf);
+    // The index record from a file the build has opened, and from the name alone.
+    for (const std::string &d : dateien) {
+        SCOPED_TRACE(d);
+        auto f = md::BoundedFile::open_regular(d);
+        ASSERT_TRUE(f.has_value());
+        std::string fehler_a, zinf_a, fehler_n, zinf_n;
+        Tagwerte wa, wn;
+        const bool a = zinf_und_tags_lesen(d, false, false, fehler_a, zinf_a, wa, {});
+        const bool n = zinf_und_tags_lesen(d, *f, false, false, fehler_n, zinf_n, wn, {});
+        EXPECT_EQ(a, n);
+        EXPECT_EQ(fehler_a, fehler_n);
+        EXPECT_EQ(zinf_a, zinf_n);
+        EXPECT_EQ(wa.title + '|' + wa.artist + '|' + wa.album + '|' + wa.year + '|' + wa.genre + '|' + wa.comment +
+                      '|' + wa.track,
+                  wn.title + '|' + wn.artist + '|' + wn.album + '|' + wn.year + '|' + wn.genre + '|' + wn.comment +
+                      '|' + wn.track);
+    }
 }
 
 // What cannot be opened as a regular file is left to the readers, which report it as before; nothing blocks.

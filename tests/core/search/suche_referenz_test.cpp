@@ -235,6 +235,7 @@ TEST(SucheReferenz, FastScanEqualsThePlainRulesOnGeneratedIndexes) {
     ASSERT_TRUE(u.db.db_updaterow(5, z));
     vergleichen("Pfad und Album ");
     ASSERT_GE(u.db.db_addrow({"Müller neu", "/m/x/neu.mp3", "", zinf({{1, "la band"}})}), 0);
+    u.suche.vorbereiten({'l', 'g', 'a', 't'}); // prepared before the last change
     ASSERT_TRUE(u.db.db_delrow(7));
     vergleichen("Zeilen ");
 

@@ -298,17 +298,21 @@ TEST(VorbisLesen, GebauteOggDateien) {
         fremd += seite(99, static_cast<std::uint32_t>(i), std::string(12000, 'f'));
     std::string zerteilt = seite(7, 0, ident) + seite(7, 1, komm.substr(0, 255), true) +
                            seite(99, 0, "fremder Strom") + seite(7, 2, komm.substr(255)) + fuell;
-    // A comment packet of 150 kB that begins in the first page and runs over many (pictures in comments do).
-    std::string gross = seite(7, 0, ident);
-    {
-        std::string paket = "\x03vorbis" + kommentar({"TITLE=Anfang", "BILD=" + std::string(150000, 'b'), "TITLE=Am Ende"}) + "\x01";
+    // A comment packet of 150 kB (or 600 kB) that begins in the first page and runs over many (pictures in
+    // comments do), and audio pages behind it.
+    auto gross_mit = [&](std::size_t bild) {
+        std::string d = seite(7, 0, ident);
+        std::string paket = "\x03vorbis" + kommentar({"TITLE=Anfang", "BILD=" + std::string(bild, 'b'), "TITLE=Am Ende"}) + "\x01";
         std::uint32_t seq = 1;
         for (std::size_t p = 0; p < paket.size(); p += 255 * 40) {
             std::size_t n = std::min<std::size_t>(255 * 40, paket.size() - p);
-            gross += seite(7, seq++, paket.substr(p, n), n == 255 * 40);
+            d += seite(7, seq++, paket.substr(p, n), n == 255 * 40);
         }
-        gross += fuell;
-    }
+        for (int i = 0; i < 40; ++i)
+            d += seite(7, seq++, std::string(10000, 'a'));
+        return d + fuell;
+    };
+    const std::string gross = gross_mit(150000);
     std::string kaputt = seite(7, 0, ident) + seite(7, 1, komm);
     kaputt[58 + 26] = static_cast<char>(200);  // 200 lacing values: more than the file holds
     const Fall faelle[] = {
@@ -320,6 +324,7 @@ TEST(VorbisLesen, GebauteOggDateien) {
         {"Seitenlaengen zu gross", kaputt + fuell, false, ""},
         {"keine Seite", std::string(1000, 'O'), false, ""},
         {"Kommentarpaket ueber 102400 Bytes hinaus", gross, true, "Am Ende"},
+        {"Kommentarpaket ueber 400 kB hinaus", gross_mit(600000), true, "Am Ende"},
         {"Kommentarpaket knapp ueber 16 kB",
          seite(7, 0, ident) +
              seite(7, 1, "\x03vorbis" + kommentar({"TITLE=nach 16 kB", "X=" + std::string(16500, 'x')}) + "\x01") +
