@@ -30,6 +30,9 @@ private:
     kk::indexing::TStatusdlg log_;
     QPlainTextEdit *memo_;
     QProgressBar *bar_;
+    // What the memo shows: the number of lines and the first and last of them.
+    std::size_t zeilen_ = 0;
+    std::string erste_, letzte_;
 };
 
 } // namespace kk::gui

@@ -503,6 +503,10 @@ private slots:
         QVERIFY(log);
         QCOMPARE(QString::fromStdString(log->memo()),
                  QString::fromStdString("\r\nDateien löschen\r\n\r\n\r\n" + media_ + "/angie.mp3"));
+        // The window shows the same lines.
+        auto *memo = log->findChild<QPlainTextEdit *>(QStringLiteral("memo"));
+        QVERIFY(memo);
+        QCOMPARE(memo->toPlainText(), QString::fromStdString("\nDateien löschen\n\n\n" + media_ + "/angie.mp3"));
         // While the log is open the main window is disabled.
         QTRY_VERIFY(!w_->isEnabled());
         log->close();
