@@ -434,6 +434,15 @@ private slots:
             namen << QString::fromStdString(s).trimmed();
         QCOMPARE(namen, (QStringList{"Doors - Film", "Stones - Angie", "Beatles - Help", "Beatles - Yesterday"}));
 
+        // Esc closes the menu without sorting; so does a click in the list.
+        klick(QStringLiteral("btnsort"));
+        QTRY_COMPARE(menu->height(), menu->volle_hoehe());
+        QTest::keyClick(menu->sortwahlbox(), Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        klick(QStringLiteral("btnsort"));
+        QTest::mouseClick(w_->main_ergebnisgrid_vis()->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(!menu->isVisible());
+
         w_->sortieren(0, true);
         QCOMPARE(w_->ergebnisliste().grid().rowcount(), 4);
         QVERIFY(dialogs_.entries().empty());
