@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -95,7 +96,7 @@ Tindexerstellen::Tindexerstellen(ix::Indexbestand &bestand, ix::TIndexerstellung
     setObjectName(QStringLiteral("indexerstellen"));
     setWindowTitle(QStringLiteral("Erstellen/Aktualisieren eines Index"));
     setModal(true);
-    resize(560, 440);
+    resize(600, 440); // at least as wide as the long caption of the quick update
 
     indexname = new QComboBox(this);
     indexname->setObjectName(QStringLiteral("indexname"));
@@ -142,7 +143,6 @@ Tindexerstellen::Tindexerstellen(ix::Indexbestand &bestand, ix::TIndexerstellung
     haupt->addWidget(Dateicountlabel);
     haupt->addWidget(cbschnellaktualisierung);
     haupt->addLayout(unten);
-    setMinimumWidth(480);
 
     verzscaneinst = new Tindexerstellenverzscaneinst(this);
     einst = new Tindexerstelleneinst(this);
@@ -165,12 +165,24 @@ Tindexerstellen::Tindexerstellen(ix::Indexbestand &bestand, ix::TIndexerstellung
     // The user's own changes of the name (typing or choosing), not the window's.
     connect(indexname, &QComboBox::textActivated, this, [this](const QString &) { indexnameChange(); });
     connect(indexname->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &) { indexnameChange(); });
-    connect(indexname->lineEdit(), &QLineEdit::returnPressed, this, &Tindexerstellen::erstellenClick);
+    // Enter in the name field acts as the create button (and goes no further).
+    indexname->lineEdit()->installEventFilter(this);
     auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [this] {
         if (hilfe)
             hilfe();
     });
+}
+
+bool Tindexerstellen::eventFilter(QObject *objekt, QEvent *ereignis) {
+    if (objekt == indexname->lineEdit() && ereignis->type() == QEvent::KeyPress) {
+        const int taste = static_cast<QKeyEvent *>(ereignis)->key();
+        if (taste == Qt::Key_Return || taste == Qt::Key_Enter) {
+            erstellenClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objekt, ereignis);
 }
 
 std::string Tindexerstellen::name_getrimmt() const { return pf::trim_copy(us(indexname->currentText())); }

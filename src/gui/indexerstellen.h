@@ -94,6 +94,9 @@ public:
     void loeschenClick();
     void erstellenClick();
 
+protected:
+    bool eventFilter(QObject *objekt, QEvent *ereignis) override;
+
 private:
     void aktualisieren();
     void indexnamen_fuellen();

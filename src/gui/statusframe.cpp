@@ -45,7 +45,7 @@ Tstatusframe::Tstatusframe(kk::ui::EventPump &pump, QWidget *parent) : QDialog(p
         ++zeile;
     };
     aktion = wertlabel(this, "aktion");
-    aktion->setFixedWidth(145 * 2);
+    aktion->setFixedWidth(145 * std::max(96, logicalDpiX()) / 96);
     zahl_ges = wertlabel(this, "zahl_ges");
     zahl_verarbeitet = wertlabel(this, "zahl_verarbeitet");
     zahl_rest = wertlabel(this, "zahl_rest");

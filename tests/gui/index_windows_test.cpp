@@ -228,8 +228,9 @@ private slots:
         fs::create_directories(leer);
         platform::write_file(leer + "/text.txt", "x");
         wenn_offen<gui::Tindexerstellen>([&](gui::Tindexerstellen *w) {
+            // Enter in the name field acts as the create button.
             w->indexname->setEditText(QStringLiteral("   "));
-            w->erstellen->click();
+            QTest::keyClick(w->indexname->lineEdit(), Qt::Key_Return);
             QCOMPARE(w->indexname->currentText(), QString());
             w->indexname->setEditText(QStringLiteral(" Leer "));
             w->erstellen->click();
