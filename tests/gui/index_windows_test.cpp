@@ -33,6 +33,7 @@ namespace {
 const std::string testdaten = KK_TEST_DATA;
 
 // Runs `schritt` once a modal window of type T is the active modal window (inside that window's own loop).
+// A step that fails closes the window so that the test ends.
 template <class T> void wenn_offen(std::function<void(T *)> schritt) {
     auto *timer = new QTimer;
     timer->setInterval(10);
@@ -40,7 +41,11 @@ template <class T> void wenn_offen(std::function<void(T *)> schritt) {
         if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
+            QPointer<T> fenster(w);
             schritt(w);
+            // A failed check inside the step must not leave the window waiting for a user.
+            if (QTest::currentTestFailed() && fenster && fenster->isVisible())
+                fenster->reject();
         }
     });
     timer->start();
@@ -442,6 +447,37 @@ private slots:
         s.abbrechen->click();
         QVERIFY(!s.isVisible());
         QVERIFY(!u.erstellung.scanner.sichtbar);
+    }
+
+    void closingTheScannerEndsTheScanButKeepsWhatItFound() {
+        Umgebung u(dialogs_);
+        const std::string ordner = u.daten + "/Sammlung";
+        for (int i = 0; i < 40; ++i) {
+            const std::string cd = ordner + "/cd" + std::to_string(i);
+            fs::create_directories(cd);
+            fs::copy_file(testdaten + "/index/notag.mp3", cd + "/titel.mp3");
+        }
+        QString zaehler;
+        QStringList liste;
+        bool fenster_offen = true;
+        wenn_offen<gui::Tindexerstellen>([&](gui::Tindexerstellen *w) {
+            // The scanner runs the event loop every few folders; the user closes its window once it found some.
+            connect(w->scanfenster, &gui::Tsubdirectory::aktualisiert, w, [w] {
+                if (w->scanfenster->isVisible() && !w->scanfenster->logik().sd_dateien.empty() &&
+                    w->scanfenster->abbrechen->text() == QStringLiteral("abbrechen"))
+                    w->scanfenster->close();
+            });
+            ordner_hinzufuegen(w, ordner);
+            zaehler = w->Dateicountlabel->text();
+            liste = eintraege(w->lb_verzgewaehlt);
+            fenster_offen = w->scanfenster->isVisible();
+            w->close();
+        });
+        u.erstellen.anzeigen(false, "");
+        QVERIFY2(zaehler != QStringLiteral("=> 0 Datei(n)") && zaehler != QStringLiteral("=> 40 Datei(n)"),
+                 qPrintable(zaehler));
+        QCOMPARE(liste, QStringList{gui::qs(ordner + "/ [mit Unterverzeichnissen]")});
+        QVERIFY(!fenster_offen);
     }
 
     void backupNeverOverwrites() {
