@@ -10,6 +10,15 @@
 //    so the main window can refill its drop-down.
 //  - `erststart_index_anbieten(...)`: the first start of a new version (after the welcome window): takes over the
 //    predecessor's index files, refreshes the index list and, when no index exists, offers to search the media.
+//
+// Wiring: the main window holds these for the whole run, created in this order (each needs the ones before):
+//    gui::Tstatusframe statusframe(pump, mainwindow);
+//    indexing::TIndexerstellung erstellung(bestand, statusframe.logik(), pump);
+//    gui::Tindexerstellen indexerstellen(bestand, erstellung, statusframe, dialogs, mainwindow);
+//    search::TIndexanpassung anpassung([&](auto &n) { return bestand.konfigdatei(n); }, Startpfad, dialogs);
+//    gui::Tindexverwaltung indexverwaltung(bestand, anpassung, indexerstellen, dialogs, mainwindow);
+//    gui::TStatusdlg statusdlg(mainwindow);
+// The scanner window "Lese Verzeichnisse" belongs to the creation window (`scanfenster`).
 #pragma once
 
 #include <functional>

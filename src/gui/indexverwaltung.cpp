@@ -159,7 +159,8 @@ Tindexverwaltung::Tindexverwaltung(ix::Indexbestand &bestand, sr::TIndexanpassun
 
     einst = new Tindexverwaltungeinst(dialogs_, this);
 
-    connect(indexnamen, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+    // Choosing a name (by mouse or keys) shows that index's adaptation.
+    connect(indexnamen, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item, QListWidgetItem *) {
         if (!item)
             return;
         anpassung_.anpassung_laden(us(item->text()));
