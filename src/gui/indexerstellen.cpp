@@ -90,8 +90,8 @@ std::vector<std::string> Tindexerstelleneinst::woerter() const {
     return w;
 }
 
-Tindexerstellen::Tindexerstellen(ix::Indexbestand &bestand, ix::TIndexerstellung &erstellung,
-                                 Tstatusframe &statusframe, kk::ui::Dialogs &dialogs, QWidget *parent)
+Tindexerstellen::Tindexerstellen(ix::Indexbestand &bestand, ix::TIndexerstellung &erstellung, Tstatusframe &statusframe,
+                                 kk::ui::Dialogs &dialogs, QWidget *parent)
     : QDialog(parent), bestand_(bestand), erstellung_(erstellung), statusframe_(statusframe), dialogs_(dialogs) {
     setObjectName(QStringLiteral("indexerstellen"));
     setWindowTitle(QStringLiteral("Erstellen/Aktualisieren eines Index"));
@@ -159,8 +159,8 @@ Tindexerstellen::Tindexerstellen(ix::Indexbestand &bestand, ix::TIndexerstellung
     connect(btneinschraenkungen, &QPushButton::clicked, this, [this] { einst->exec(); });
     connect(cbschnellaktualisierung, &QCheckBox::clicked, this, [this](bool an) {
         if (!an)
-            dialogs_.information(
-                "Mit dieser Einstellung werden alle Dateien neu gelesen, d.h. der Index wird vollständig neu aufgebaut!");
+            dialogs_.information("Mit dieser Einstellung werden alle Dateien neu gelesen, d.h. der Index wird "
+                                 "vollständig neu aufgebaut!");
     });
     // The user's own changes of the name (typing or choosing), not the window's.
     connect(indexname, &QComboBox::textActivated, this, [this](const QString &) { indexnameChange(); });
@@ -185,7 +185,9 @@ bool Tindexerstellen::eventFilter(QObject *objekt, QEvent *ereignis) {
     return QDialog::eventFilter(objekt, ereignis);
 }
 
-std::string Tindexerstellen::name_getrimmt() const { return pf::trim_copy(us(indexname->currentText())); }
+std::string Tindexerstellen::name_getrimmt() const {
+    return pf::trim_copy(us(indexname->currentText()));
+}
 
 void Tindexerstellen::name_setzen(const std::string &name) {
     const QSignalBlocker sperre(indexname);
@@ -288,8 +290,8 @@ void Tindexerstellen::btnVerzWaehlenClick() {
     const bool audio = !verzscaneinst->rbVideo->isChecked();
     const bool video = !verzscaneinst->rbAudio->isChecked();
     const bool unterverz = c_mitunterverz->isChecked();
-    ix::verz_einlesen(erstellung_.scanner, erstellung_.ie_Dateien, pfad, unterverz,
-                      bestand_.konfig().cuedateienlesen, video, audio);
+    ix::verz_einlesen(erstellung_.scanner, erstellung_.ie_Dateien, pfad, unterverz, bestand_.konfig().cuedateienlesen,
+                      video, audio);
     erstellung_.verzliste_aktuell.verz_hinzufuegen(pfad, unterverz, audio, video);
     aktualisieren();
 }

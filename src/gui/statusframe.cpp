@@ -22,7 +22,9 @@ QLabel *wertlabel(QWidget *parent, const char *name) {
     return l;
 }
 
-int bis_int(long long v) { return static_cast<int>(std::clamp<long long>(v, 0, std::numeric_limits<int>::max())); }
+int bis_int(long long v) {
+    return static_cast<int>(std::clamp<long long>(v, 0, std::numeric_limits<int>::max()));
+}
 
 } // namespace
 
@@ -111,7 +113,9 @@ void Tstatusframe::closeEvent(QCloseEvent *event) {
     event->accept();
 }
 
-void Tstatusframe::reject() { close(); }
+void Tstatusframe::reject() {
+    close();
+}
 
 void Tstatusframe::uebernehmen() {
     const auto &l = logik_;

@@ -46,14 +46,18 @@ Tsubdirectory::Tsubdirectory(kk::indexing::Tsubdirectory &logik, QWidget *parent
     logik_.on_change = [this] { uebernehmen(); };
 }
 
-Tsubdirectory::~Tsubdirectory() { logik_.on_change = nullptr; }
+Tsubdirectory::~Tsubdirectory() {
+    logik_.on_change = nullptr;
+}
 
 void Tsubdirectory::closeEvent(QCloseEvent *event) {
     logik_.abbrechenClick();
     event->accept();
 }
 
-void Tsubdirectory::reject() { close(); }
+void Tsubdirectory::reject() {
+    close();
+}
 
 void Tsubdirectory::uebernehmen() {
     setWindowTitle(qs(logik_.caption.empty() ? std::string("Lese Verzeichnisse") : logik_.caption));

@@ -67,8 +67,7 @@ struct Umgebung {
     explicit Umgebung(ui::RecordingDialogs &d)
         : dialogs(d), daten(gui::us(dir.path())), db("Backupgrid", d), bestand(db, konfig, daten, d),
           erstellung(bestand, statusframe.logik(), pumpe), erstellen(bestand, erstellung, statusframe, d),
-          anpassung([this](const std::string &n) { return bestand.konfigdatei(n); }, "/media/stick/Programme/kk",
-                    d),
+          anpassung([this](const std::string &n) { return bestand.konfigdatei(n); }, "/media/stick/Programme/kk", d),
           verwaltung(bestand, anpassung, erstellen, d) {
         fs::create_directories(daten + "/index");
         db.db_done();
@@ -162,8 +161,7 @@ private slots:
             QVERIFY(w->cbschnellaktualisierung->isChecked());
             ordner_hinzufuegen(w, ordner);
             QCOMPARE(w->Dateicountlabel->text(), QStringLiteral("=> 4 Datei(n)"));
-            QCOMPARE(eintraege(w->lb_verzgewaehlt),
-                     QStringList{gui::qs(ordner + "/ [mit Unterverzeichnissen]")});
+            QCOMPARE(eintraege(w->lb_verzgewaehlt), QStringList{gui::qs(ordner + "/ [mit Unterverzeichnissen]")});
             // The scan left nothing to read, so its window closed again.
             QVERIFY(!w->scanfenster->isVisible());
             // The same folder again: refused before any scan.
@@ -530,22 +528,60 @@ private slots:
         QTest::addColumn<QString>("adresse");
         QTest::addColumn<QString>("gespeichert");
         QTest::addColumn<QString>("erwartet");
-        QTest::newRow("keine") << "rbKeine" << "" << "" << "" << "D:\\Musik\\a.mp3" << "D:\\Musik\\a.mp3";
-        QTest::newRow("Freigabe") << "rbLaufwerk" << "\\\\NAS\\Musik" << "" << ""
-                                  << "D:\\Audio\\Rock\\a.mp3" << "\\\\NAS\\Musik\\Audio\\Rock\\a.mp3";
-        QTest::newRow("Laufwerk aus Freigabe") << "rbLaufwerk" << "E:\\" << "" << ""
-                                               << "\\\\OLD\\share\\Audio\\a.mp3" << "E:\\Audio\\a.mp3";
-        QTest::newRow("Linux-Ordner") << "rbLaufwerk" << "/media/neu" << "" << ""
-                                      << "D:\\Musik\\Band\\a.mp3" << "/media/neu/Musik/Band/a.mp3";
-        QTest::newRow("kurzer Pfad") << "rbLaufwerk" << "E:\\" << "" << "" << "C:\\a" << "C:\\a";
-        QTest::newRow("portabel") << "rbPortabel" << "" << "" << "" << "D:\\Musik\\a.mp3"
+        QTest::newRow("keine") << "rbKeine"
+                               << ""
+                               << ""
+                               << ""
+                               << "D:\\Musik\\a.mp3"
+                               << "D:\\Musik\\a.mp3";
+        QTest::newRow("Freigabe") << "rbLaufwerk"
+                                  << "\\\\NAS\\Musik"
+                                  << ""
+                                  << ""
+                                  << "D:\\Audio\\Rock\\a.mp3"
+                                  << "\\\\NAS\\Musik\\Audio\\Rock\\a.mp3";
+        QTest::newRow("Laufwerk aus Freigabe") << "rbLaufwerk"
+                                               << "E:\\"
+                                               << ""
+                                               << ""
+                                               << "\\\\OLD\\share\\Audio\\a.mp3"
+                                               << "E:\\Audio\\a.mp3";
+        QTest::newRow("Linux-Ordner") << "rbLaufwerk"
+                                      << "/media/neu"
+                                      << ""
+                                      << ""
+                                      << "D:\\Musik\\Band\\a.mp3"
+                                      << "/media/neu/Musik/Band/a.mp3";
+        QTest::newRow("kurzer Pfad") << "rbLaufwerk"
+                                     << "E:\\"
+                                     << ""
+                                     << ""
+                                     << "C:\\a"
+                                     << "C:\\a";
+        QTest::newRow("portabel") << "rbPortabel"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "D:\\Musik\\a.mp3"
                                   << "/media/stick/Musik/a.mp3";
-        QTest::newRow("Web") << "rbWeb" << "" << "D:\\www" << "http://server/files"
-                             << "D:\\WWW\\Musik\\Band\\a.mp3" << "http://server/files/Musik/Band/a.mp3";
-        QTest::newRow("Web ausserhalb") << "rbWeb" << "" << "D:\\www" << "http://server/files"
-                                        << "E:\\Musik\\a.mp3" << "E:\\Musik\\a.mp3";
-        QTest::newRow("Web Abfrage") << "rbWeb" << "" << "/srv/www" << "http://server/get.php?datei="
-                                     << "/srv/www/Musik/a b.mp3" << "http://server/get.php?datei=Musik/a b.mp3";
+        QTest::newRow("Web") << "rbWeb"
+                             << ""
+                             << "D:\\www"
+                             << "http://server/files"
+                             << "D:\\WWW\\Musik\\Band\\a.mp3"
+                             << "http://server/files/Musik/Band/a.mp3";
+        QTest::newRow("Web ausserhalb") << "rbWeb"
+                                        << ""
+                                        << "D:\\www"
+                                        << "http://server/files"
+                                        << "E:\\Musik\\a.mp3"
+                                        << "E:\\Musik\\a.mp3";
+        QTest::newRow("Web Abfrage") << "rbWeb"
+                                     << ""
+                                     << "/srv/www"
+                                     << "http://server/get.php?datei="
+                                     << "/srv/www/Musik/a b.mp3"
+                                     << "http://server/get.php?datei=Musik/a b.mp3";
     }
 
     void adaptationKindsAreSavedAndApplied() {
@@ -557,9 +593,8 @@ private slots:
         QFETCH(QString, erwartet);
         Umgebung u(dialogs_);
         QVERIFY(platform::write_file(u.indexordner() + "Rock.db", "x"));
-        QVERIFY(platform::write_file(u.daten + "/mountinfo",
-                                     "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                                     "40 22 8:17 / /media/stick rw - vfat /dev/sdb1 rw\n"));
+        QVERIFY(platform::write_file(u.daten + "/mountinfo", "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                                             "40 22 8:17 / /media/stick rw - vfat /dev/sdb1 rw\n"));
         u.anpassung.mountinfo = u.daten + "/mountinfo";
         u.bestand.cbindexwahl.text = "Rock";
 
