@@ -9,6 +9,7 @@
 
 #include "app/startup.h"
 #include "klangkiste_app.h"
+#include "index_fenster.h"
 #include "main_window.h"
 #include "qt_dialogs.h"
 
@@ -69,6 +70,7 @@ int main(int argc, char **argv) {
 
     kk::gui::TMainform mainform(*state, dialogs);
     dialogs.set_parent(&mainform);
+    kk::gui::Indexfenster indexfenster(mainform);
     close_on_signals(&mainform);
     // A session that ends quits the application without closing its windows first.
     QObject::connect(&app, &QApplication::aboutToQuit, &mainform, [&mainform] { mainform.close(); });

@@ -28,6 +28,7 @@
 #include <filesystem>
 
 #include "app/debug_log.h"
+#include "app/migration.h"
 #include "app/settings.h"
 #include "app/syspfadutil.h"
 #include "exportliste.h"
@@ -606,16 +607,7 @@ void TMainform::Starttimer_einfuehrungTimer() {
 }
 
 void TMainform::alte_indexdateien_uebernehmen() {
-    try {
-        const std::string alt = kk::app::datenpfad_ermitteln("Hoerfix", false, dialogs_);
-        namespace fs = std::filesystem;
-        if (alt.empty() || state_.Datenpfad.empty() || !fs::is_directory(alt) || !fs::is_directory(state_.Datenpfad))
-            return;
-        kk::app::dateien_kopieren(alt + "/index/", state_.Datenpfad + "/index/");
-    } catch (const std::exception &) {
-        dialogs_.information("Leider konnten Ihre alten Indexdateien nicht kopiert werden, bitte kopieren Sie diese "
-                             "manuell oder lesen Sie Ihre Mediendateien neu ein!");
-    }
+    kk::app::alte_indexdateien_uebernehmen(state_.Datenpfad, dialogs_);
 }
 
 void TMainform::MainformenabledtimerTimer() {

@@ -73,6 +73,9 @@ public:
     kk::search::TSuche &suche() { return suche_; }
     kk::search::Ttimerthread_inf &zinfthread() { return *thread_; }
     kk::player::TPlayerstarter &playerstarter() { return *player_; }
+    kk::search::TIndexanpassung &anpassung() { return anpassung_; }
+    kk::ui::Dialogs &dialogs() { return dialogs_; }
+    kk::ui::EventPump &pumpe() { return pumpe_; }
     kk::ui::StatusLog &statusdlg();
     Tzinfviewer &zinfviewer() { return *zinfviewer_; }
     Tpicview &picview() { return *picview_; }
@@ -112,6 +115,8 @@ public:
     void suche_starten();
     void suchverfahrenhandling();
     void indexliste_fuellen(bool letzteswaehlen);
+    // Shows the index list as it is now (after a window changed it).
+    void indexwahl_aktualisieren() { indexwahl_anzeigen(); }
 
     // --- Row commands ---
     bool keine_ergebnisse(); // the no-result test (shows the information when true)

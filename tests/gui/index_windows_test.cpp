@@ -10,12 +10,15 @@
 #include <unistd.h>
 
 #include "app/settings.h"
+#include "app/startup.h"
 #include "app/syspfadutil.h"
 #include "db/dbdyngrid.h"
 #include "index/index_build.h"
 #include "index/index_list.h"
+#include "index_fenster.h"
 #include "indexerstellen.h"
 #include "indexverwaltung.h"
+#include "main_window.h"
 #include "platform/files.h"
 #include "qt_dialogs.h"
 #include "search/indexanpassung.h"
@@ -686,6 +689,42 @@ private slots:
         QCOMPARE(dialogs_.texts(),
                  std::vector<std::string>{"Die Einstellungen für Die Laufzeitanpassung des Index konnten nicht "
                                           "gesichert werden!\n\rIndexname: "});
+    }
+
+    void mainWindowOpensTheIndexWindows() {
+        // The program's wiring: the first-start question leads to the creation window, the "Index" button to
+        // index management.
+        QTemporaryDir appdata, daten;
+        qputenv("APPDATA", appdata.path().toUtf8());
+        app::StartupOptions options;
+        options.args = {"--data", gui::us(daten.path())};
+        options.einzelinstanz = false;
+        auto state = app::programm_starten(options, dialogs_);
+        QVERIFY(state && state->konfig.neue_programmversion);
+        gui::TMainform w(*state, dialogs_);
+        gui::Indexfenster fenster(w);
+        QVERIFY(!w.btnindex()->isHidden());
+
+        bool erstellen_offen = false, verwaltung_offen = false;
+        wenn_offen<gui::Tindexerstellen>([&](gui::Tindexerstellen *f) {
+            erstellen_offen = true;
+            f->reject();
+        });
+        dialogs_.answer(ui::Answer::Yes);
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(erstellen_offen, 5000);
+        QCOMPARE(dialogs_.texts_of(ui::MessageKind::Question),
+                 std::vector<std::string>{"Es ist zur Zeit kein Index geladen.\n\r"
+                                          "Möchten Sie jetzt Ihre Datenträger nach Mediendateien durchsuchen lassen?"});
+
+        wenn_offen<gui::Tindexverwaltung>([&](gui::Tindexverwaltung *f) {
+            verwaltung_offen = true;
+            f->schliessen->click();
+        });
+        w.btnindex()->click();
+        QVERIFY(verwaltung_offen);
+        QCOMPARE(w.cbindexwahl()->currentText(), QStringLiteral("# Kein Index geladen, bitte erstellen oder laden !"));
+        QVERIFY(w.close());
     }
 };
 
