@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "../common/subfelder.h"
 #include "app/ini_file.h"
 #include "app/settings.h"
 #include "db/dbdyngrid.h"
@@ -36,16 +37,7 @@ using ui::MessageKind;
 
 namespace {
 
-// The 17 subfields from (number, value) pairs; the others empty.
-std::string zinf(std::initializer_list<std::pair<int, std::string>> werte) {
-    std::vector<std::string> teile(indexing::zinf_anzahl);
-    for (const auto &[i, w] : werte)
-        teile[static_cast<std::size_t>(i - 1)] = w;
-    std::string s;
-    for (const auto &t : teile)
-        s += t + "\t";
-    return s;
-}
+using kk::testing_common::zinf;
 
 // A data folder with the index "musik" of three rows, opened and searched with an empty term.
 struct Umgebung {

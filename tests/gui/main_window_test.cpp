@@ -15,6 +15,7 @@
 
 #include <filesystem>
 
+#include "../common/subfelder.h"
 #include "app/ini_file.h"
 #include "app/startup.h"
 #include "db/dbdyngrid.h"
@@ -35,16 +36,7 @@ using MK = ui::MessageKind;
 
 namespace {
 
-// The 17 subfields from (number, value) pairs.
-std::string zinf(std::initializer_list<std::pair<int, std::string>> werte) {
-    std::vector<std::string> teile(indexing::zinf_anzahl);
-    for (const auto &[i, w] : werte)
-        teile[static_cast<std::size_t>(i - 1)] = w;
-    std::string s;
-    for (const auto &t : teile)
-        s += t + "\t";
-    return s;
-}
+using kk::testing_common::zinf;
 
 struct Zeile {
     std::string name, datei, zinf;

@@ -348,18 +348,23 @@ bool TPlayerstarter::suche_vorhanden(std::int64_t zeile) {
     return true;
 }
 
+bool TPlayerstarter::zeile_bereitstellen(std::int64_t zeile, std::string &datei, std::string &indexname) {
+    if (!suche_vorhanden(zeile))
+        return false;
+    datei = liste_.lesedaten(0, zeile);
+    if (datei.empty())
+        return false; // the accessor has said why
+    indexname = liste_.lesedaten(1, zeile);
+    return dateibereitstellen(datei, umgebung_.konfig.DOWNLOADDIR, umgebung_.shell);
+}
+
 void TPlayerstarter::Abspielen(std::int64_t playrow) {
     if (liste_aktualisieren)
         liste_aktualisieren();
-    if (playrow < 0 || !suche_vorhanden(playrow))
+    std::string datei, indexname;
+    if (playrow < 0 || !zeile_bereitstellen(playrow, datei, indexname))
         return;
-    std::string datei = liste_.lesedaten(0, playrow);
-    if (datei.empty())
-        return; // the accessor has said why
-    const std::string indexname = liste_.lesedaten(1, playrow);
     auto &k = umgebung_.konfig;
-    if (!dateibereitstellen(datei, k.DOWNLOADDIR, umgebung_.shell))
-        return;
     app::Debug_Log("Datei abspielen: " + datei);
     auto &grid = liste_.grid();
     logstatistik(umgebung_, search::anzeigetext(grid.getcell(0, playrow)), datei, grid.getcell(2, playrow));
@@ -373,15 +378,10 @@ void TPlayerstarter::Abspielen(std::int64_t playrow) {
 
 void TPlayerstarter::zu_playlist() {
     const std::int64_t zeile = zeile_jetzt();
-    if (!suche_vorhanden(zeile))
+    std::string datei, indexname;
+    if (!zeile_bereitstellen(zeile, datei, indexname))
         return;
-    std::string datei = liste_.lesedaten(0, zeile);
-    if (datei.empty())
-        return;
-    const std::string indexname = liste_.lesedaten(1, zeile);
     auto &k = umgebung_.konfig;
-    if (!dateibereitstellen(datei, k.DOWNLOADDIR, umgebung_.shell))
-        return;
     app::Debug_Log("Datei an Playliste anfügen: " + datei);
     auto &grid = liste_.grid();
     const std::string spalte0 = grid.getcell(0, zeile);
@@ -394,15 +394,10 @@ void TPlayerstarter::zu_playlist() {
 
 void TPlayerstarter::mit_addparameter() {
     const std::int64_t zeile = zeile_jetzt();
-    if (!suche_vorhanden(zeile))
+    std::string datei, indexname;
+    if (!zeile_bereitstellen(zeile, datei, indexname))
         return;
-    std::string datei = liste_.lesedaten(0, zeile);
-    if (datei.empty())
-        return;
-    const std::string indexname = liste_.lesedaten(1, zeile);
     auto &k = umgebung_.konfig;
-    if (!dateibereitstellen(datei, k.DOWNLOADDIR, umgebung_.shell))
-        return;
     player::playerstarten(umgebung_, k.MP3PLAYER, k.MP3PLAYERPARAMETERADD, datei, indexname, zeile);
 }
 
@@ -466,13 +461,8 @@ void TPlayerstarter::alle_zu_playlist(bool alle_gezeigten) {
 
 void TPlayerstarter::vorhoeren_zeile() {
     const std::int64_t zeile = zeile_jetzt();
-    if (!suche_vorhanden(zeile))
-        return;
-    std::string datei = liste_.lesedaten(0, zeile);
-    if (datei.empty())
-        return;
-    const std::string indexname = liste_.lesedaten(1, zeile);
-    if (!dateibereitstellen(datei, umgebung_.konfig.DOWNLOADDIR, umgebung_.shell))
+    std::string datei, indexname;
+    if (!zeile_bereitstellen(zeile, datei, indexname))
         return;
     player::vorhoeren(umgebung_, datei, indexname, zeile);
 }

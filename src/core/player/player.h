@@ -162,6 +162,9 @@ public:
 private:
     // False (after the message) when row `zeile`'s column 0 is empty.
     bool suche_vorhanden(std::int64_t zeile);
+    // The checks every row command starts with: a result row, its adapted path and index name, the file reachable
+    // now. False when the command ends here (a message has been shown or a download started).
+    bool zeile_bereitstellen(std::int64_t zeile, std::string &datei, std::string &indexname);
     std::int64_t zeile_jetzt();
 
     search::TErgebnisliste &liste_;

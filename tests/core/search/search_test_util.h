@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../common/subfelder.h"
 #include "app/settings.h"
 #include "db/dbdyngrid.h"
 #include "index/index_list.h"
@@ -22,16 +23,7 @@ namespace kk::search::testing {
 
 namespace fs = std::filesystem;
 
-// The 17 subfields from the pairs given (number, value); the others empty.
-inline std::string zinf(std::initializer_list<std::pair<int, std::string>> werte) {
-    std::vector<std::string> teile(indexing::zinf_anzahl);
-    for (const auto &[i, w] : werte)
-        teile[static_cast<std::size_t>(i - 1)] = w;
-    std::string s;
-    for (const auto &t : teile)
-        s += t + "\t";
-    return s;
-}
+using kk::testing_common::zinf;
 
 struct Zeile {
     std::string name, pfad, zinf;
