@@ -570,6 +570,8 @@ void TMainform::starttimerTimer() {
     if (!state_.noindex) {
         suche_starten();
         suchverfahrenhandling();
+        // The search texts of the chosen source are prepared now, while the logo is shown, not at the first search.
+        suche_.vorbereiten(kk::search::sucheinstellungen(konfig()));
     }
     wartepanel_->hide();
     startlogo_->meldung(QStringLiteral("Start wird abgeschlossen"));
