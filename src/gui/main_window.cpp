@@ -39,7 +39,7 @@
 #include "platform/text.h"
 #include "result_grid_view.h"
 #include "sort_menu.h"
-#include "status_log_dialog.h"
+#include "statusframe.h"
 #include "wait_panel.h"
 #include "zinfviewer.h"
 
@@ -342,7 +342,7 @@ void TMainform::controls_anlegen() {
     sortmenu_ = new SortMenu(central);
     wartepanel_ = new WaitPanel(central);
     startlogo_ = new StartLogo(central);
-    statusdlg_ = new StatusLogDialog(this);
+    statusdlg_ = new TStatusdlg(this);
     zinfviewer_ = new Tzinfviewer(liste_, konfig(), kk::app::konfigdatei(state_.Datenpfad), dialogs_, this);
     picview_ = new Tpicview(dialogs_, this);
     exportliste_ = new Texportliste(liste_, konfig(), dialogs_, this);
@@ -465,7 +465,7 @@ void TMainform::haken_anwenden() {
 }
 
 kk::ui::StatusLog &TMainform::statusdlg() {
-    return *statusdlg_;
+    return statusdlg_->logik();
 }
 
 // The search selectors as the settings hold them.
@@ -809,19 +809,20 @@ void TMainform::markierte_loeschen() {
     if (!dialogs_.question("Wollen Sie alle markierten Dateien wirklich löschen?"))
         return;
     const std::int64_t alt = aktuelle_zeile();
-    StatusLogDialog &s = *statusdlg_;
+    TStatusdlg &fenster = *statusdlg_;
+    kk::ui::StatusLog &s = fenster.logik();
     s.clear(false);
     s.add_log("Dateien löschen");
     s.add_log("");
     s.add_log("");
-    s.show();
+    fenster.show();
     const std::int64_t n = liste_.grid().rowcount();
     s.set_progress_max(n);
     // Removing an index row does not move the other rows of the open index, so the result rows keep their
     // references while the loop runs.
     for (std::int64_t r = 0; r < n; ++r) {
         s.set_progress(r + 1);
-        if (!s.isVisible()) {
+        if (!fenster.isVisible()) {
             s.add_log("");
             s.add_log("*** Löschvorgang abgebrochen");
             break;

@@ -41,8 +41,8 @@ namespace kk::gui {
 
 class ResultGridView;
 class SortMenu;
+class TStatusdlg;
 class StartLogo;
-class StatusLogDialog;
 class Texportliste;
 class Tpicview;
 class Tzinfviewer;
@@ -223,7 +223,7 @@ private:
     QMenu *popup_ = nullptr;
     QSystemTrayIcon *tray_ = nullptr;
     QMenu *traymenu_ = nullptr;
-    StatusLogDialog *statusdlg_ = nullptr;
+    TStatusdlg *statusdlg_ = nullptr;
     Tzinfviewer *zinfviewer_ = nullptr;
     Tpicview *picview_ = nullptr;
     Texportliste *exportliste_ = nullptr;

@@ -26,7 +26,7 @@
 #include "qt_dialogs.h"
 #include "result_grid_view.h"
 #include "sort_menu.h"
-#include "status_log_dialog.h"
+#include "statusframe.h"
 #include "ui/recording_dialogs.h"
 #include "zinfviewer.h"
 #include <QPlainTextEdit>
@@ -500,14 +500,12 @@ private slots:
         QVERIFY(platform::file_exists(media_ + "/yesterday.mp3"));
         QCOMPARE(spalte0(), (std::vector<std::string>{"  Beatles - Yesterday", "  Doors - Film"}));
         QCOMPARE(dialogs_.texts(), std::vector<std::string>{"Wollen Sie alle markierten Dateien wirklich löschen?"});
-        auto *log = w_->findChild<gui::StatusLogDialog *>();
+        auto *log = w_->findChild<gui::TStatusdlg *>();
         QVERIFY(log);
-        QCOMPARE(QString::fromStdString(log->memo()),
+        QCOMPARE(QString::fromStdString(log->logik().memo()),
                  QString::fromStdString("\r\nDateien löschen\r\n\r\n\r\n" + media_ + "/angie.mp3"));
         // The window shows the same lines.
-        auto *memo = log->findChild<QPlainTextEdit *>(QStringLiteral("memo"));
-        QVERIFY(memo);
-        QCOMPARE(memo->toPlainText(), QString::fromStdString("\nDateien löschen\n\n\n" + media_ + "/angie.mp3"));
+        QCOMPARE(log->MemoObj->toPlainText(), QString::fromStdString("\nDateien löschen\n\n\n" + media_ + "/angie.mp3"));
         // While the log is open the main window is disabled.
         QTRY_VERIFY(!w_->isEnabled());
         log->close();
