@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "../common/subfelder.h"
 #include "cli_app.h"
 #include "db/dbdyngrid.h"
 #include "index/index_record.h"
@@ -20,15 +21,7 @@ struct CliRun {
     std::string out, err;
 };
 
-std::string zinf(std::initializer_list<std::pair<int, std::string>> werte) {
-    std::vector<std::string> teile(17);
-    for (const auto &[i, w] : werte)
-        teile[static_cast<std::size_t>(i - 1)] = w;
-    std::string s;
-    for (const auto &t : teile)
-        s += t + "\t";
-    return s;
-}
+using kk::testing_common::zinf;
 
 struct CliSearchTest : ::testing::Test {
     CliSearchTest() {
