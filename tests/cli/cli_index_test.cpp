@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli_app.h"
+#include "cli_test_util.h"
 #include "platform/files.h"
 
 using namespace kk::cli;
@@ -12,10 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
+using kk::cli::testhilfe::CliRun;
 
 std::string fixture(const std::string &name) { return std::string(KK_TEST_DATA) + "/index/" + name; }
 
@@ -31,10 +29,7 @@ struct CliIndexTest : ::testing::Test {
     }
     ~CliIndexTest() override { fs::remove_all(root); }
     CliRun run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--data", (root / "data").string()});
-        std::ostringstream out, err;
-        const int status = run_cli(args, out, err);
-        return {status, out.str(), err.str()};
+        return kk::cli::testhilfe::run_in_process(std::move(args), (root / "data").string());
     }
     std::string musik() const { return (root / "musik").string(); }
     fs::path root;

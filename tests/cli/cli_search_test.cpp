@@ -6,6 +6,7 @@
 
 #include "../common/subfelder.h"
 #include "cli_app.h"
+#include "cli_test_util.h"
 #include "db/dbdyngrid.h"
 #include "index/index_record.h"
 #include "platform/files.h"
@@ -16,10 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
+using kk::cli::testhilfe::CliRun;
 
 using kk::testing_common::zinf;
 
@@ -51,10 +49,7 @@ struct CliSearchTest : ::testing::Test {
         w.db_done();
     }
     CliRun run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--data", (root / "data").string()});
-        std::ostringstream out, err;
-        const int status = run_cli(args, out, err);
-        return {status, out.str(), err.str()};
+        return kk::cli::testhilfe::run_in_process(std::move(args), (root / "data").string());
     }
     fs::path root;
     kk::ui::RecordingDialogs dialogs;

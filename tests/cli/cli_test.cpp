@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "cli_app.h"
+#include "cli_test_util.h"
 #include "platform/files.h"
 
 using namespace kk::cli;
@@ -11,16 +12,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
+using kk::cli::testhilfe::CliRun;
 
-CliRun run(const std::vector<std::string> &args) {
-    std::ostringstream out, err;
-    int status = run_cli(args, out, err);
-    return {status, out.str(), err.str()};
-}
+CliRun run(const std::vector<std::string> &args) { return kk::cli::testhilfe::run_in_process(args); }
 
 } // namespace
 
