@@ -11,6 +11,8 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n fonts-dejavu-core xdg-utils
   # headless tests: X server, session bus, clipboard and PDF peers
   xvfb xauth xclip poppler-utils dbus-daemon dbus-bin libglib2.0-bin x11-utils
+  # end-to-end tests: a window manager, real clicks and keys, the accessibility bus
+  openbox xdotool at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   # media fixtures and test oracles
   ffmpeg lame flac vorbis-tools sox python3 python3-mutagen
   # benchmark peers (TagLib, SQLite)

@@ -6,9 +6,9 @@
 #include <QtTest>
 
 #include "app/ini_file.h"
-#include "formhook.h"
+#include "gui/app/formhook.h"
 #include "platform/files.h"
-#include "qt_dialogs.h"
+#include "gui/app/qt_dialogs.h"
 
 using namespace kk;
 

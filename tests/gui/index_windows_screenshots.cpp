@@ -12,10 +12,10 @@
 #include "db/dbdyngrid.h"
 #include "index/index_build.h"
 #include "index/index_list.h"
-#include "indexerstellen.h"
+#include "gui/indexwindows/indexerstellen.h"
 #include "platform/files.h"
-#include "qt_dialogs.h"
-#include "statusframe.h"
+#include "gui/app/qt_dialogs.h"
+#include "gui/indexwindows/statusframe.h"
 #include "ui/recording_dialogs.h"
 
 using namespace kk;

@@ -15,15 +15,15 @@
 #include "db/dbdyngrid.h"
 #include "index/index_build.h"
 #include "index/index_list.h"
-#include "index_fenster.h"
-#include "indexerstellen.h"
-#include "indexverwaltung.h"
-#include "main_window.h"
+#include "gui/app/program.h"
+#include "gui/indexwindows/indexerstellen.h"
+#include "gui/indexwindows/indexverwaltung.h"
+#include "gui/mainwindow/main_window.h"
 #include "platform/files.h"
-#include "qt_dialogs.h"
+#include "gui/app/qt_dialogs.h"
 #include "search/indexanpassung.h"
-#include "statusframe.h"
-#include "subdirectory.h"
+#include "gui/indexwindows/statusframe.h"
+#include "gui/indexwindows/subdirectory.h"
 #include "ui/recording_dialogs.h"
 
 using namespace kk;
@@ -267,6 +267,31 @@ private slots:
                                           "wird vollständig neu aufgebaut!"});
         QVERIFY(!platform::file_exists(u.indexordner() + "Leer.db"));
         QVERIFY(u.erstellung.verzliste_aktuell.liste().empty());
+    }
+
+    void typingAskesAboutAnExistingNameOnceTypingHasPaused() {
+        Umgebung u(dialogs_);
+        const std::string ordner = medienordner(u.daten);
+        QVERIFY(bauen(u, "Rock", ordner));
+        dialogs_.clear();
+        wenn_offen<gui::Tindexerstellen>([&](gui::Tindexerstellen *w) {
+            QLineEdit *e = w->indexname->lineEdit();
+            e->clear();
+            // Typing on past the existing name asks nothing, not even after a pause.
+            QTest::keyClicks(e, QStringLiteral("Rock Zwei"), Qt::NoModifier, 20);
+            QTest::qWait(1200);
+            QVERIFY(dialogs_.texts_of(MessageKind::Question).empty());
+            // The existing name and a pause: one question; a "Ja" takes the stored folder once.
+            e->clear();
+            dialogs_.answer(Answer::Yes);
+            QTest::keyClicks(e, QStringLiteral("Rock"), Qt::NoModifier, 20);
+            QTRY_COMPARE_WITH_TIMEOUT(dialogs_.texts_of(MessageKind::Question).size(), std::size_t(1), 3000);
+            QTest::qWait(1200);
+            QCOMPARE(dialogs_.texts_of(MessageKind::Question).size(), std::size_t(1));
+            QCOMPARE(eintraege(w->lb_verzgewaehlt), QStringList{gui::qs(ordner + "/ [mit Unterverzeichnissen]")});
+            w->close();
+        });
+        QVERIFY(!u.erstellen.anzeigen(false, ""));
     }
 
     void updateOffersStoredFoldersAfterAQuarterSecond() {
@@ -701,8 +726,8 @@ private slots:
         options.einzelinstanz = false;
         auto state = app::programm_starten(options, dialogs_);
         QVERIFY(state && state->konfig.neue_programmversion);
-        gui::TMainform w(*state, dialogs_);
-        gui::Indexfenster fenster(w);
+        gui::Programm programm(*state, dialogs_);
+        gui::TMainform &w = programm.mainform();
         QVERIFY(!w.btnindex()->isHidden());
 
         bool erstellen_offen = false, verwaltung_offen = false;

@@ -21,14 +21,17 @@
 #include "db/dbdyngrid.h"
 #include "db/subfields.h"
 #include "index/index_record.h"
-#include "main_window.h"
+#include "gui/app/program.h"
+#include "gui/indexwindows/indexerstellen.h"
+#include "gui/indexwindows/indexverwaltung.h"
+#include "gui/mainwindow/main_window.h"
 #include "platform/files.h"
-#include "qt_dialogs.h"
-#include "result_grid_view.h"
-#include "sort_menu.h"
-#include "statusframe.h"
+#include "gui/app/qt_dialogs.h"
+#include "gui/mainwindow/result_grid_view.h"
+#include "gui/mainwindow/sort_menu.h"
+#include "gui/indexwindows/statusframe.h"
 #include "ui/recording_dialogs.h"
-#include "zinfviewer.h"
+#include "gui/viewers/zinfviewer.h"
 #include <QPlainTextEdit>
 
 using namespace kk;
@@ -37,6 +40,20 @@ using MK = ui::MessageKind;
 namespace {
 
 using kk::testing_common::zinf;
+
+// Runs `schritt` on the modal window of type T once it is open.
+template <class T> void wenn_offen(std::function<void(T *)> schritt) {
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, schritt] {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            schritt(w);
+        }
+    });
+    timer->start();
+}
 
 struct Zeile {
     std::string name, datei, zinf;
@@ -52,7 +69,13 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::string data_, media_;
     std::optional<app::StartupState> state_;
-    std::unique_ptr<gui::TMainform> w_;
+    std::unique_ptr<gui::Programm> p_;
+    gui::TMainform *w_ = nullptr;
+
+    void fenster_bauen() {
+        p_ = std::make_unique<gui::Programm>(*state_, dialogs_);
+        w_ = &p_->mainform();
+    }
 
     std::optional<app::StartupState> start(const QString &data, std::vector<std::string> extra = {}) {
         app::StartupOptions options;
@@ -87,14 +110,14 @@ private:
     void fenster_starten(std::vector<std::string> extra = {}) {
         state_ = start(QString::fromStdString(data_), extra);
         QVERIFY(state_);
-        w_ = std::make_unique<gui::TMainform>(*state_, dialogs_);
+        fenster_bauen();
         w_->resize(900, 600);
         w_->show();
-        QSignalSpy started(w_.get(), &gui::TMainform::startSequenceFinished);
+        QSignalSpy started(w_, &gui::TMainform::startSequenceFinished);
         QVERIFY(started.wait(5000));
     }
 
-    void warten_bis_thread_fertig() { QTRY_VERIFY_WITH_TIMEOUT(!w_->zinfthread().laeuft(), 5000); }
+    void warten_bis_thread_fertig() { QTRY_VERIFY_WITH_TIMEOUT(!w_->session().zinfthread().laeuft(), 5000); }
 
     // Types a text into the search box and presses Enter there.
     void suchen(const QString &text) {
@@ -108,7 +131,7 @@ private:
 
     std::vector<std::string> spalte0() {
         std::vector<std::string> out;
-        auto &g = w_->ergebnisliste().grid();
+        auto &g = w_->session().ergebnisliste().grid();
         for (std::int64_t r = 0; r < g.rowcount(); ++r)
             out.push_back(g.getcell(0, r));
         return out;
@@ -167,7 +190,8 @@ private slots:
     void cleanup() {
         if (w_)
             w_->close();
-        w_.reset();
+        p_.reset();
+        w_ = nullptr;
         state_.reset();
         dir_.reset();
     }
@@ -176,16 +200,23 @@ private slots:
         settings("");
         fenster_starten();
         QCOMPARE(w_->windowTitle(), QStringLiteral("Klangkiste Lite Ver. 1.00"));
-        QCOMPARE(w_->minimumSize(), QSize(680, 400));
+        // Never smaller than 680 x 400 nor than the controls need: no option is cut.
+        QCOMPARE(w_->minimumSize(), w_->minimumSizeHint().expandedTo(QSize(680, 400)));
+        w_->resize(w_->minimumSize());
+        QCoreApplication::processEvents();
+        for (auto *rb : w_->findChildren<QRadioButton *>())
+            if (rb->isVisible())
+                QVERIFY2(rb->width() >= rb->sizeHint().width(), qPrintable(rb->text()));
         QVERIFY(w_->FbStartExecuted());
         // A second tick does not run the sequence again.
-        QSignalSpy started(w_.get(), &gui::TMainform::startSequenceFinished);
+        QSignalSpy started(w_, &gui::TMainform::startSequenceFinished);
         w_->starttimerTimer();
         QTest::qWait(600);
         QCOMPARE(started.count(), 0);
 
         state_->konfig.AKTUELL = "Meine Musik";
-        w_->resize(777, 555);
+        const QSize gross = w_->minimumSize() + QSize(17, 55);
+        w_->resize(gross);
         QVERIFY(w_->close());
         {
             auto geladen = app::IniFile::laden(data_ + "/Klangkiste.INI");
@@ -197,10 +228,11 @@ private slots:
         }
         QVERIFY(dialogs_.entries().empty());
         // The next start finds the window where it was left.
-        w_.reset();
+        p_.reset();
+        w_ = nullptr;
         state_ = start(QString::fromStdString(data_));
-        w_ = std::make_unique<gui::TMainform>(*state_, dialogs_);
-        QCOMPARE(w_->size(), QSize(777, 555));
+        fenster_bauen();
+        QCOMPARE(w_->size(), gross);
     }
 
     void noIndexShowsPlaceholderAndOffersToCreateOne() {
@@ -208,10 +240,12 @@ private slots:
         int einfuehrung = 0, erstellen = 0;
         state_ = start(QString::fromStdString(data_));
         QVERIFY(state_ && state_->konfig.neue_programmversion);
-        w_ = std::make_unique<gui::TMainform>(*state_, dialogs_);
+        fenster_bauen();
         w_->einfuehrung = [&] { ++einfuehrung; };
-        w_->index_erstellen = [&] { ++erstellen; };
-        w_->haken_anwenden();
+        wenn_offen<gui::Tindexerstellen>([&](gui::Tindexerstellen *f) {
+            ++erstellen;
+            f->reject();
+        });
         dialogs_.answer(ui::Answer::Yes);
         w_->show();
         QTRY_COMPARE_WITH_TIMEOUT(einfuehrung, 1, 5000);
@@ -222,8 +256,7 @@ private slots:
         QCOMPARE(dialogs_.texts_of(MK::Question),
                  std::vector<std::string>{"Es ist zur Zeit kein Index geladen.\n\r"
                                           "Möchten Sie jetzt Ihre Datenträger nach Mediendateien durchsuchen lassen?"});
-        // The "Index" button is there only with its hook.
-        QVERIFY(w_->btnindex()->isHidden());
+        QVERIFY(!w_->btnindex()->isHidden());
 
         // Searching without an index asks whether to build one.
         dialogs_.clear();
@@ -248,15 +281,15 @@ private slots:
         QCOMPARE(w_->cbindexwahl()->count(), 2);
         QCOMPARE(w_->cbindexwahl()->currentText(), QStringLiteral("Größe"));
         // The empty search of the start opened the chosen index and listed nothing.
-        QVERIFY(w_->indexbestand().index_offen());
-        QCOMPARE(w_->db().rowcount(), 4);
+        QVERIFY(w_->session().indexbestand().index_offen());
+        QCOMPARE(w_->session().db().rowcount(), 4);
         QCOMPARE(w_->count_label()->text(), QStringLiteral("0 Dat."));
         QVERIFY(dialogs_.entries().empty());
 
         // Choosing the other index closes the open one; the next search opens it.
         w_->cbindexwahl()->setCurrentIndex(w_->cbindexwahl()->findText(QStringLiteral("Alpha")));
         emit w_->cbindexwahl()->activated(w_->cbindexwahl()->currentIndex());
-        QVERIFY(!w_->indexbestand().index_offen());
+        QVERIFY(!w_->session().indexbestand().index_offen());
         suchen(QStringLiteral("*"));
         QCOMPARE(spalte0(), std::vector<std::string>{"  Eins"});
 
@@ -368,7 +401,7 @@ private slots:
         QTest::keyClicks(grid, QStringLiteral("Xy"));
         QCOMPARE(w_->Suchbegriffeingabe()->currentText(), QStringLiteral("beatlesXy"));
         // No search ran: the hits are the ones before.
-        QCOMPARE(w_->ergebnisliste().grid().rowcount(), 2);
+        QCOMPARE(w_->session().ergebnisliste().grid().rowcount(), 2);
     }
 
     void marksWithPlusCtrlShiftClickAndShiftArrows() {
@@ -376,7 +409,7 @@ private slots:
         settings("AKTUELL=Musik\r\nSuchenach=l\r\n");
         fenster_starten();
         suchen(QStringLiteral("*"));
-        QCOMPARE(w_->ergebnisliste().grid().rowcount(), 4);
+        QCOMPARE(w_->session().ergebnisliste().grid().rowcount(), 4);
         auto *grid = w_->main_ergebnisgrid_vis();
         grid->setFocus();
         auto zeile = [&](int r) { return grid->visualRect(grid->model()->index(r, 0)).center(); };
@@ -436,7 +469,7 @@ private slots:
         QTRY_VERIFY(!menu->isVisible());
 
         w_->sortieren(0, true);
-        QCOMPARE(w_->ergebnisliste().grid().rowcount(), 4);
+        QCOMPARE(w_->session().ergebnisliste().grid().rowcount(), 4);
         QVERIFY(dialogs_.entries().empty());
         w_->close();
         auto geladen = app::IniFile::laden(data_ + "/Klangkiste.INI");
@@ -458,7 +491,7 @@ private slots:
         dialogs_.answer(ui::Answer::No);
         QTest::keyClick(grid, Qt::Key_Delete);
         QVERIFY(platform::file_exists(help));
-        QCOMPARE(w_->ergebnisliste().grid().rowcount(), 2);
+        QCOMPARE(w_->session().ergebnisliste().grid().rowcount(), 2);
 
         dialogs_.answer(ui::Answer::Yes);
         QTest::keyClick(grid, Qt::Key_Delete);
@@ -491,7 +524,7 @@ private slots:
         settings("AKTUELL=Musik\r\nSuchenach=l\r\n");
         fenster_starten();
         suchen(QStringLiteral("*"));
-        w_->ergebnisliste().gridselect(1, 2, false);
+        w_->session().ergebnisliste().gridselect(1, 2, false);
         // One marked file was already removed outside the program: its row goes without a message.
         QVERIFY(platform::remove_file(media_ + "/help.mp3"));
         dialogs_.answer(ui::Answer::Yes);
@@ -506,10 +539,13 @@ private slots:
                  QString::fromStdString("\r\nDateien löschen\r\n\r\n\r\n" + media_ + "/angie.mp3"));
         // The window shows the same lines.
         QCOMPARE(log->MemoObj->toPlainText(), QString::fromStdString("\nDateien löschen\n\n\n" + media_ + "/angie.mp3"));
-        // While the log is open the main window is disabled.
-        QTRY_VERIFY(!w_->isEnabled());
+        // While the log is open the main window takes no input; the log itself stays usable.
+        QTRY_VERIFY(w_->gesperrt());
+        QTRY_VERIFY(!w_->centralWidget()->isEnabled());
+        QVERIFY(log->isEnabled());
         log->close();
-        QTRY_VERIFY(w_->isEnabled());
+        QTRY_VERIFY(!w_->gesperrt());
+        QVERIFY(w_->centralWidget()->isEnabled());
     }
 
     void informationBoxFollowsTheCurrentRowAndExportNeedsAResult() {
@@ -523,7 +559,7 @@ private slots:
         dialogs_.clear();
         suchen(QStringLiteral("beatles"));
         klick(QStringLiteral("tb5"));
-        gui::Tzinfviewer &box = w_->zinfviewer();
+        gui::Tzinfviewer &box = p_->fenster().get<gui::Tzinfviewer>();
         QVERIFY(box.isVisible());
         QVERIFY(box.windowTitle().startsWith(QStringLiteral("Zusatzinformationen für")));
         QVERIFY(box.windowTitle().contains(QStringLiteral("Beatles - Yesterday")));
@@ -552,19 +588,19 @@ private slots:
         QCOMPARE(grid->columnWidth(1), 200);
 
         int aufrufe = 0;
-        w_->indexverwaltung_oeffnen = [&] {
+        wenn_offen<gui::Tindexverwaltung>([&](gui::Tindexverwaltung *f) {
             ++aufrufe;
             // While index management is open no index is open; a new index file appears.
-            QVERIFY(!w_->indexbestand().index_offen());
+            QVERIFY(!w_->session().indexbestand().index_offen());
             index_schreiben("Neu", {{"Neu", "neu.mp3", zinf({})}});
-        };
-        w_->haken_anwenden();
+            f->schliessen->click();
+        });
         QVERIFY(!w_->btnindex()->isHidden());
         klick(QStringLiteral("btnindex"));
         QCOMPARE(aufrufe, 1);
         QCOMPARE(w_->cbindexwahl()->count(), 2);
         QCOMPARE(w_->cbindexwahl()->currentText(), QStringLiteral("Musik"));
-        QCOMPARE(w_->ergebnisliste().trefferzahl(), 0);
+        QCOMPARE(w_->session().ergebnisliste().trefferzahl(), 0);
     }
 
     void totalPlayingTime() {
@@ -583,8 +619,8 @@ private slots:
         settings("AKTUELL=Musik\r\nzinfauswahl=12\r\nAlsEigeneSpalte=2\r\n");
         fenster_starten();
         suchen(QStringLiteral("angie"));
-        QCOMPARE(QString::fromStdString(w_->ergebnisliste().grid().getcell(1, 0)), QStringLiteral("MP3¿04:31"));
-        QVERIFY(w_->ergebnisliste().grid().drawgrid_columnsubmode());
+        QCOMPARE(QString::fromStdString(w_->session().ergebnisliste().grid().getcell(1, 0)), QStringLiteral("MP3¿04:31"));
+        QVERIFY(w_->session().ergebnisliste().grid().drawgrid_columnsubmode());
         QVERIFY(w_->rbrunning()->isHidden());
     }
 
@@ -597,7 +633,7 @@ private slots:
         fenster_starten();
         const std::string protokoll = gui::us(dir_->path()) + "/argv.bin";
         const std::string stub = stub_schreiben(protokoll);
-        w_->programm_waehlen = [&](const std::string &) { return std::optional<std::string>(stub); };
+        p_->aktionen().programm_waehlen = [&](const std::string &) { return std::optional<std::string>(stub); };
         suchen(QStringLiteral("*"));
         for (int r = 0; r < 3; ++r) {
             w_->main_ergebnisgrid_vis()->grid_model()->set_current_row(r);
@@ -616,7 +652,7 @@ private slots:
     void manualMissingIsReported() {
         settings("");
         fenster_starten();
-        QTest::keyClick(w_.get(), Qt::Key_F1);
+        QTest::keyClick(w_, Qt::Key_F1);
         QCOMPARE(dialogs_.texts_of(MK::Warning),
                  std::vector<std::string>{"Die Hilfedatei wurde auf Ihrem lokalen Rechner nicht gefunden, bitte gehen "
                                           "Sie auf die Webseite, dort finden Sie eine Kopie der Dokumentation!"});
@@ -626,7 +662,7 @@ private slots:
     void halfAMillionRowsScroll() {
         settings("");
         fenster_starten();
-        db::TdynGrid &g = w_->ergebnisliste().grid();
+        db::TdynGrid &g = w_->session().ergebnisliste().grid();
         g.setdrawgridautorepaint(false);
         const std::int64_t n = 500000;
         g.setrowcount(n);
@@ -642,7 +678,7 @@ private slots:
         QCOMPARE(grid->rowAt(grid->viewport()->height() - 2), static_cast<int>(n - 1));
         QCOMPARE(grid->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
         // Clearing the list shrinks the view back to one row.
-        w_->ergebnisliste().leeren();
+        w_->session().ergebnisliste().leeren();
         QCOMPARE(grid->model()->rowCount(), 1);
     }
 
@@ -665,7 +701,7 @@ private slots:
         // Enter plays: the path is one argument of its own, whatever it holds.
         QTest::keyClick(grid, Qt::Key_Return);
         QCOMPARE(argumente(protokoll), QStringList{pfad(0)});
-        QCOMPARE(w_->ergebnisliste().grid().highlightrow(), 0);
+        QCOMPARE(w_->session().ergebnisliste().grid().highlightrow(), 0);
         // "#" adds with the add parameter; "-" pre-listens.
         QTest::keyClick(grid, Qt::Key_Down);
         QTest::keyClick(grid, Qt::Key_NumberSign);
@@ -685,7 +721,7 @@ private slots:
 
         // Every play counted in the index row.
         db::dbrowdata zeile;
-        QVERIFY(w_->ergebnisliste().lesedaten_row(2, zeile));
+        QVERIFY(w_->session().ergebnisliste().lesedaten_row(2, zeile));
         QCOMPARE(QString::fromStdString(db::getsubfield(zeile[3], 16)), QStringLiteral("2"));
         QVERIFY(dialogs_.entries().empty());
     }
@@ -715,8 +751,8 @@ private slots:
         state_ = start(QString::fromStdString(data_), {"/tray"});
         QVERIFY(state_);
         QVERIFY(!state_->sichtbarer_start);
-        w_ = std::make_unique<gui::TMainform>(*state_, dialogs_);
-        QSignalSpy started(w_.get(), &gui::TMainform::startSequenceFinished);
+        fenster_bauen();
+        QSignalSpy started(w_, &gui::TMainform::startSequenceFinished);
         QVERIFY(started.wait(5000));
         QVERIFY(!w_->isVisible());
         QVERIFY(w_->TrayIconMain()->isVisible());

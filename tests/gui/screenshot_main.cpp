@@ -13,12 +13,12 @@
 #include "app/startup.h"
 #include "db/dbdyngrid.h"
 #include "index/index_record.h"
-#include "main_window.h"
+#include "gui/app/program.h"
 #include "platform/files.h"
-#include "qt_dialogs.h"
-#include "result_grid_view.h"
+#include "gui/app/qt_dialogs.h"
+#include "gui/mainwindow/result_grid_view.h"
 #include "ui/recording_dialogs.h"
-#include "wait_panel.h"
+#include "gui/mainwindow/wait_panel.h"
 
 using namespace kk;
 
@@ -100,7 +100,8 @@ int main(int argc, char **argv) {
     auto state = app::programm_starten(options, dialogs);
     if (!state)
         return 1;
-    gui::TMainform w(*state, dialogs);
+    gui::Programm programm(*state, dialogs);
+    gui::TMainform &w = programm.mainform();
     w.resize(980, 640);
     w.show();
     QElapsedTimer t;
@@ -113,12 +114,12 @@ int main(int argc, char **argv) {
     QLineEdit *e = w.Suchbegriffeingabe()->lineEdit();
     e->setText(QStringLiteral("*"));
     QTest::keyClick(e, Qt::Key_Return);
-    while (w.zinfthread().laeuft() && t.elapsed() < 20000)
+    while (w.session().zinfthread().laeuft() && t.elapsed() < 20000)
         QTest::qWait(50);
     auto *grid = w.main_ergebnisgrid_vis();
     grid->grid_model()->set_current_row(2);
-    w.ergebnisliste().gridselect(4, 5, false);
-    w.ergebnisliste().grid().sethighlightrow(1);
+    w.session().ergebnisliste().gridselect(4, 5, false);
+    w.session().ergebnisliste().grid().sethighlightrow(1);
     QTest::qWait(200);
     const QPixmap bild = w.grab();
     if (!bild.save(ziel)) {

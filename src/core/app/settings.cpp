@@ -167,36 +167,6 @@ std::string neue_userid() {
     return id;
 }
 
-Suchauswahl suchauswahl(const Konfig &k) {
-    Suchauswahl a;
-    a.alle_indexdateien = k.SUCHEINALLENLISTEN;
-    if (k.Suchquelle == "t")
-        a.quelle = Suchquelle::TitelArtist;
-    else if (k.Suchquelle == "a")
-        a.quelle = Suchquelle::Album;
-    else if (k.Suchquelle == "g")
-        a.quelle = Suchquelle::Genre;
-    else if (k.Suchquelle == "l")
-        a.quelle = Suchquelle::Alle;
-    else if (k.Suchquelle == "w")
-        a.quelle = Suchquelle::Weitere;
-    if (k.Suchverfahren == "g")
-        a.verfahren = Suchverfahren::Genau;
-    else if (k.Suchverfahren == "u")
-        a.verfahren = Suchverfahren::Und;
-    else if (k.Suchverfahren == "o")
-        a.verfahren = Suchverfahren::Oder;
-    else if (k.Suchverfahren == "n")
-        a.verfahren = Suchverfahren::Aehnlich;
-    if (k.Suchenach == "a")
-        a.medien = Suchenach::Audio;
-    else if (k.Suchenach == "v")
-        a.medien = Suchenach::Video;
-    else if (k.Suchenach == "l")
-        a.medien = Suchenach::Alle;
-    return a;
-}
-
 void konfig_aus_ini(Konfig &k, IniFile &ini, const std::string &programmversion) {
     // First start of this version: remembered at once, and the style goes back to the default.
     k.INSTDATUM = ini.read_integer(konfig_sektion, "INSTDATUM", 0);

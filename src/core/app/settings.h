@@ -94,19 +94,6 @@ std::string konfigdatei(const std::string &datenpfad);
 // A new anonymous user identifier: 25 letters "A" to "Y".
 std::string neue_userid();
 
-// The search selectors of the main window as the settings ask for them; an unknown letter leaves the selector
-// as it is (nullopt).
-enum class Suchquelle { TitelArtist, Album, Genre, Alle, Weitere };
-enum class Suchverfahren { Genau, Und, Oder, Aehnlich };
-enum class Suchenach { Audio, Video, Alle };
-struct Suchauswahl {
-    bool alle_indexdateien = false; // check box "alle Index-Dateien"
-    std::optional<Suchquelle> quelle;
-    std::optional<Suchverfahren> verfahren;
-    std::optional<Suchenach> medien;
-};
-Suchauswahl suchauswahl(const Konfig &k);
-
 // Minimum size of the main window that loading the settings sets.
 constexpr int hauptfenster_min_hoehe = 400;
 constexpr int hauptfenster_min_breite = 680;

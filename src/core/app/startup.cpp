@@ -175,7 +175,6 @@ std::optional<StartupState> programm_starten(const StartupOptions &optionen, kk:
                         zeilenumbruch + "Programm wird beendet!");
         return std::nullopt;
     }
-    s.suchauswahl = suchauswahl(s.konfig);
     s.sichtbarer_start = !(s.konfig.STARTTRAY || s.starttray);
     return s;
 }

@@ -59,7 +59,6 @@ struct StartupState {
     bool sichtbarer_start = true;
     std::string caption; // "Klangkiste Lite Ver. " + version
     Konfig konfig;
-    Suchauswahl suchauswahl;
     // Held for the process's lifetime; released when the state is destroyed.
     std::shared_ptr<platform::SingleInstanceLock> instanzsperre;
 };

@@ -3,9 +3,16 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace kk::db {
+
+// Closes the stream when it goes; a constructor that throws after opening it leaks nothing.
+struct FileCloser {
+    void operator()(std::FILE *f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 class TTextFileBase {
 public:
@@ -15,7 +22,6 @@ public:
 class TTextFileReader : public TTextFileBase {
 public:
     explicit TTextFileReader(const std::string &filename);
-    ~TTextFileReader() override;
     TTextFileReader(const TTextFileReader &) = delete;
     TTextFileReader &operator=(const TTextFileReader &) = delete;
 
@@ -24,23 +30,20 @@ public:
     bool EndOfFile();
 
 private:
-    std::FILE *frtext_ = nullptr;
-    bool fopen_ = false;
+    FilePtr frtext_;
 };
 
 class TTextFileWriter : public TTextFileBase {
 public:
     // appendfile false: creates or empties the file and writes the byte-order mark; true: appends to an existing file.
     TTextFileWriter(const std::string &filename, bool appendfile);
-    ~TTextFileWriter() override;
     TTextFileWriter(const TTextFileWriter &) = delete;
     TTextFileWriter &operator=(const TTextFileWriter &) = delete;
 
     void WriteLine(const std::string &s);
 
 private:
-    std::FILE *fwtext_ = nullptr;
-    bool fopen_ = false;
+    FilePtr fwtext_;
     std::string name_;
 };
 

@@ -300,15 +300,13 @@ void playerstarten(Playerumgebung &u, const std::string &player, const std::stri
         ++u.entfernungen;
     else
         u.dialogs.warning(text_entfernen_fehler);
-    if (u.suche_erneut)
-        u.suche_erneut();
+    ui::Display &anzeige = u.liste->display();
+    anzeige.repeat_search();
     const std::int64_t n = u.liste->grid().rowcount();
-    if (u.zeile_waehlen) {
-        if (zeile < n)
-            u.zeile_waehlen(zeile);
-        else if (zeile == n && zeile >= 1)
-            u.zeile_waehlen(zeile - 1);
-    }
+    if (zeile < n)
+        anzeige.select_row(zeile);
+    else if (zeile == n && zeile >= 1)
+        anzeige.select_row(zeile - 1);
 }
 
 void vorhoeren(Playerumgebung &u, const std::string &datei, const std::string &indexname, std::int64_t zeile) {
@@ -327,29 +325,12 @@ TPlayerstarter::TPlayerstarter(search::TErgebnisliste &liste, app::Konfig &konfi
                                std::string programmversion)
     : liste_(liste), umgebung_(liste.db(), konfig, dialogs, std::move(programmversion)) {
     umgebung_.liste = &liste_;
-    umgebung_.suche_erneut = [this] {
-        if (suche_erneut)
-            suche_erneut();
-    };
-    umgebung_.zeile_waehlen = [this](std::int64_t z) {
-        if (zeile_waehlen)
-            zeile_waehlen(z);
-    };
 }
 
-std::int64_t TPlayerstarter::zeile_jetzt() { return aktuelle_zeile ? aktuelle_zeile() : 0; }
-
-bool TPlayerstarter::suche_vorhanden(std::int64_t zeile) {
-    auto &grid = liste_.grid();
-    if (zeile < 0 || zeile >= grid.rowcount() || pf::trim(grid.getcell(0, zeile)).empty()) {
-        umgebung_.dialogs.information(text_keine_suche);
-        return false;
-    }
-    return true;
-}
+std::int64_t TPlayerstarter::zeile_jetzt() { return liste_.display().current_row(); }
 
 bool TPlayerstarter::zeile_bereitstellen(std::int64_t zeile, std::string &datei, std::string &indexname) {
-    if (!suche_vorhanden(zeile))
+    if (!liste_.treffer_pruefen(zeile))
         return false;
     datei = liste_.lesedaten(0, zeile);
     if (datei.empty())
@@ -359,8 +340,7 @@ bool TPlayerstarter::zeile_bereitstellen(std::int64_t zeile, std::string &datei,
 }
 
 void TPlayerstarter::Abspielen(std::int64_t playrow) {
-    if (liste_aktualisieren)
-        liste_aktualisieren();
+    liste_.display().repaint_list();
     std::string datei, indexname;
     if (playrow < 0 || !zeile_bereitstellen(playrow, datei, indexname))
         return;
@@ -402,11 +382,10 @@ void TPlayerstarter::mit_addparameter() {
 }
 
 void TPlayerstarter::alle_zu_playlist(bool alle_gezeigten) {
-    if (!suche_vorhanden(zeile_jetzt()))
+    if (!liste_.treffer_pruefen(zeile_jetzt()))
         return;
     app::Debug_Log("Alle Dateien an Playliste anfügen");
-    if (wartepanel)
-        wartepanel(true);
+    liste_.display().busy(true);
     auto &k = umgebung_.konfig;
     auto &grid = liste_.grid();
 
@@ -419,8 +398,7 @@ void TPlayerstarter::alle_zu_playlist(bool alle_gezeigten) {
     std::vector<Eintrag> eintraege;
     try {
         for (std::int64_t r = 0; r < grid.rowcount(); ++r) {
-            if (kaffee)
-                kaffee();
+            liste_.display().busy_step();
             std::string spalte0 = grid.getcell(0, r);
             if (pf::trim(spalte0).empty() || (!alle_gezeigten && !search::ist_markiert(spalte0)))
                 continue;
@@ -432,8 +410,7 @@ void TPlayerstarter::alle_zu_playlist(bool alle_gezeigten) {
         }
         const std::int64_t entfernungen = umgebung_.entfernungen;
         for (auto &e : eintraege) {
-            if (kaffee)
-                kaffee();
+            liste_.display().busy_step();
             if (!dateibereitstellen(e.datei, k.DOWNLOADDIR, umgebung_.shell))
                 continue;
             // After a removal the search has run again and the result rows are numbered anew: the rows taken
@@ -455,8 +432,7 @@ void TPlayerstarter::alle_zu_playlist(bool alle_gezeigten) {
     } catch (const std::exception &ex) {
         umgebung_.dialogs.warning(std::string(text_hinzufuegen_fehler) + "\n\r" + ex.what());
     }
-    if (wartepanel)
-        wartepanel(false);
+    liste_.display().busy(false);
 }
 
 void TPlayerstarter::vorhoeren_zeile() {

@@ -32,7 +32,6 @@ class TErgebnisliste;
 namespace kk::player {
 
 // The program's texts.
-inline constexpr const char *text_keine_suche = "Sie müssen zuerst über die Suchfunktion Mediendateien suchen!";
 inline constexpr const char *text_player_fehlt =
     "Der Player wurde nicht richtig konfiguriert oder konnte nicht gefunden werden. Bitte prüfen Sie die "
     "Konfiguration!";
@@ -89,12 +88,9 @@ struct Playerumgebung {
     ui::Dialogs &dialogs;
     std::string programmversion;
     Shell shell = standard_shell();
-    // The result list whose entries the removal offer removes; null: no offer.
+    // The result list whose entries the removal offer removes (its display searches again and selects the row
+    // after a removal); null: no offer.
     search::TErgebnisliste *liste = nullptr;
-    // Re-runs the current search as if Enter was pressed in the search box.
-    std::function<void()> suche_erneut;
-    // Selects a result row.
-    std::function<void(std::int64_t)> zeile_waehlen;
     // Counts removals from the index (so a batch knows that the result rows changed under it).
     std::int64_t entfernungen = 0;
 };
@@ -121,21 +117,11 @@ public:
     TPlayerstarter(search::TErgebnisliste &liste, app::Konfig &konfig, ui::Dialogs &dialogs,
                    std::string programmversion);
 
-    // --- Hooks the window fills (all optional) ---
-    // Re-runs the current search as if Enter was pressed in the search box.
-    std::function<void()> suche_erneut;
-    // Selects (highlights) a result row.
-    std::function<void(std::int64_t)> zeile_waehlen;
-    // The current result row (the cursor); -1 when none. Default: row 0.
-    std::function<std::int64_t()> aktuelle_zeile;
-    // Brings the result list's view up to date before a play.
-    std::function<void()> liste_aktualisieren;
-    // The user playlist window: visible?, and append a file with its two texts. Default: not visible.
+    // The current row, the wait panel and repeating the search come from the result list's display.
+    // --- Hooks of the user playlist window (optional) ---
+    // Visible?, and append a file with its two texts. Default: not visible.
     std::function<bool()> playlist_sichtbar;
     std::function<void(const std::string &datei, const std::string &inf, const std::string &inf2)> playlist_addfile;
-    // The please-wait panel and its busy animation.
-    std::function<void(bool)> wartepanel;
-    std::function<void()> kaffee;
     // Waits between the files of a batch add. Default: sleeps.
     std::function<void(int ms)> pause_ms;
 
@@ -161,7 +147,6 @@ public:
 
 private:
     // False (after the message) when row `zeile`'s column 0 is empty.
-    bool suche_vorhanden(std::int64_t zeile);
     // The checks every row command starts with: a result row, its adapted path and index name, the file reachable
     // now. False when the command ends here (a message has been shown or a download started).
     bool zeile_bereitstellen(std::int64_t zeile, std::string &datei, std::string &indexname);

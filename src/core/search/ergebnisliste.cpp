@@ -214,8 +214,17 @@ std::string anzeigetext(std::string_view spalte0) {
     return std::string(spalte0);
 }
 
-TErgebnisliste::TErgebnisliste(db::TDbDynGrid &db, TIndexanpassung &anpassung, ui::Dialogs &dialogs)
-    : db_(db), anpassung_(anpassung), dialogs_(dialogs), grid_("main_ergebnisgrid", dialogs) {
+bool TErgebnisliste::treffer_pruefen(std::int64_t zeile) {
+    if (zeile < 0 || zeile >= grid_.rowcount() || pf::trim(grid_.cell_view(0, zeile)).empty()) {
+        dialogs_.information(text_keine_suche);
+        return false;
+    }
+    return true;
+}
+
+TErgebnisliste::TErgebnisliste(db::TDbDynGrid &db, TIndexanpassung &anpassung, ui::Dialogs &dialogs,
+                               ui::Display &display)
+    : db_(db), anpassung_(anpassung), dialogs_(dialogs), display_(display), grid_("main_ergebnisgrid", dialogs) {
     grid_.setcolcount(3);
     grid_.setinvisiblecols(1);
     grid_.setrowcount(1);
@@ -258,6 +267,25 @@ bool TErgebnisliste::referenz(std::int64_t zeile, const char *wer, std::int64_t 
     return true;
 }
 
+std::string TErgebnisliste::angepasster_pfad(std::int64_t indexzeile) {
+    std::string pfad = db_.getcell(1, indexzeile);
+    std::string dname;
+    std::int64_t rec = -1;
+    db_.db_getrecinf(indexzeile, dname, rec);
+    std::string angepasst = pfad;
+    if (anpassung_.doindexanpassung(angepasst, dname))
+        return angepasst;
+    return pfad;
+}
+
+std::optional<std::string> TErgebnisliste::pfad_ohne_meldung(std::int64_t zeile) {
+    std::int64_t r = -1;
+    if (zeile < 0 || zeile >= grid_.rowcount() || !detail::ganzzahl(grid_.getcell(2, zeile), r) || r < 0 ||
+        r >= db_.rowcount() || db_.colcount() <= 3)
+        return std::nullopt;
+    return angepasster_pfad(r);
+}
+
 std::string TErgebnisliste::lesedaten(int modus, std::int64_t zeile) {
     std::int64_t r = -1;
     if (!referenz(zeile, "lesedaten()", r))
@@ -269,16 +297,8 @@ std::string TErgebnisliste::lesedaten(int modus, std::int64_t zeile) {
     if (r < 0 || r >= db_.rowcount() || db_.colcount() <= 3)
         return ladefehler();
     switch (modus) {
-    case 0: {
-        std::string pfad = db_.getcell(1, r);
-        std::string dname;
-        std::int64_t rec = -1;
-        db_.db_getrecinf(r, dname, rec);
-        std::string angepasst = pfad;
-        if (anpassung_.doindexanpassung(angepasst, dname))
-            return angepasst;
-        return pfad;
-    }
+    case 0:
+        return angepasster_pfad(r);
     case 1:
     case 3: {
         std::string dname;
@@ -464,8 +484,7 @@ void TErgebnisliste::suchergebnis_sortieren(int art, bool aufsteigend) {
     grid_.sethighlightrow(-1);
     app::Debug_Log("Einträge in Suchergebnis sortieren\n\r" + count_label() + " -> Sortiere nach:" +
                    std::to_string(art));
-    if (wartepanel)
-        wartepanel(true);
+    display_.busy(true);
     if (art < 1) {
         std::mt19937_64 zufall(static_cast<std::uint64_t>(
             std::chrono::high_resolution_clock::now().time_since_epoch().count()));
@@ -498,8 +517,7 @@ void TErgebnisliste::suchergebnis_sortieren(int art, bool aufsteigend) {
         grid_.reorder_rows(zeilen);
     }
     grid_.sethighlightrow(-1);
-    if (wartepanel)
-        wartepanel(false);
+    display_.busy(false);
 }
 
 std::string TErgebnisliste::gesamtlaenge() {

@@ -6,18 +6,22 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "db/dbdyngrid.h"
 #include "db/dyngrid.h"
 #include "search/indexanpassung.h"
+#include "ui/display.h"
 
 namespace kk::ui {
 class Dialogs;
 }
 
 namespace kk::search {
+
+inline constexpr const char *text_keine_suche = "Sie müssen zuerst über die Suchfunktion Mediendateien suchen!";
 
 inline constexpr const char *markiert_zeichen = "\xC3\x97"; // "×"
 inline constexpr const char *unmarkiert_feld = "  ";
@@ -35,12 +39,18 @@ std::string anzeigetext(std::string_view spalte0);
 
 class TErgebnisliste {
 public:
-    TErgebnisliste(db::TDbDynGrid &db, TIndexanpassung &anpassung, ui::Dialogs &dialogs);
+    TErgebnisliste(db::TDbDynGrid &db, TIndexanpassung &anpassung, ui::Dialogs &dialogs,
+                   ui::Display &display = ui::null_display());
 
     db::TdynGrid &grid() { return grid_; }
     db::TDbDynGrid &db() { return db_; }
     ui::Dialogs &dialogs() { return dialogs_; }
     TIndexanpassung &anpassung() { return anpassung_; }
+    ui::Display &display() { return display_; }
+
+    // True when `zeile` is a hit; otherwise tells the user to search first and returns false. Every command on a
+    // hit starts with it.
+    bool treffer_pruefen(std::int64_t zeile);
 
     // Clears the list to its one empty row.
     void leeren();
@@ -49,6 +59,8 @@ public:
 
     // modus 0 adapted path, 1 index name, 2 subfields, 3 record number in its file.
     std::string lesedaten(int modus, std::int64_t zeile);
+    // The adapted path of a hit for showing it (the status line); nullopt without a word when the row has none.
+    std::optional<std::string> pfad_ohne_meldung(std::int64_t zeile);
     bool lesedaten_row(std::int64_t zeile, db::dbrowdata &daten);
     bool scheibedaten_row(std::int64_t zeile, const db::dbrowdata &daten);
     bool loeschedaten_row(std::int64_t zeile);
@@ -70,18 +82,19 @@ public:
     std::function<bool()> thread_liest;
     // The setting "Zusatzinfosladen".
     bool zusatzinfosladen = true;
-    // Shows and hides the wait panel around a sort.
-    std::function<void(bool)> wartepanel;
     // The row of the last left click or Up/Down release; -1 at start.
     std::int64_t markieranker = -1;
 
 private:
     // The checks common to the accessors: false after a warning, else the index row number in `r`.
     bool referenz(std::int64_t zeile, const char *wer, std::int64_t &r);
+    // The path of index row `indexzeile` after the runtime adaptation of its index.
+    std::string angepasster_pfad(std::int64_t indexzeile);
 
     db::TDbDynGrid &db_;
     TIndexanpassung &anpassung_;
     ui::Dialogs &dialogs_;
+    ui::Display &display_;
     db::TdynGrid grid_;
 };
 

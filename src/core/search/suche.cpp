@@ -445,8 +445,7 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
         std::vector<std::uint8_t> markiert;
         constexpr std::int64_t abschnitt = 0x4000;
         for (std::int64_t von = 0; von < n; von += abschnitt) {
-            if (fortschritt)
-                fortschritt();
+            liste_.display().busy_step();
             const std::int64_t bis = std::min(n, von + abschnitt);
             switch (art) {
             case Art::Keine: break;
@@ -496,8 +495,8 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
     }
 
     for (std::int64_t r = 0; r < n; ++r) {
-        if (fortschritt && (r & 0x3FFF) == 0)
-            fortschritt();
+        if ((r & 0x3FFF) == 0)
+            liste_.display().busy_step();
         if (e.quelle == 'w') {
             if (kriterium == Kriterium::Keins)
                 continue;

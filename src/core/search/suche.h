@@ -68,8 +68,6 @@ public:
     // Applies the hit limit and the media filter and appends one hit; false ends the search.
     bool treffer_hinzufuegen(std::int64_t zeile);
 
-    // Advanced now and then while the scan runs (the busy indicator).
-    std::function<void()> fortschritt;
     // Prepares the search texts of a source for the open index ahead of the first search (after loading an
     // index); a search does it itself when they are missing or out of date.
     void vorbereiten(const Sucheinstellungen &e);

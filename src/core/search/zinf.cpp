@@ -208,12 +208,11 @@ void Ttimerthread_inf::timerthread_inf_stoppen() {
 }
 
 void Ttimerthread_inf::ausfuehren(std::stop_token stop) {
-    if (SynSetupGrid)
-        main_.run_sync(SynSetupGrid);
+    ui::Display &anzeige = liste_.display();
+    main_.run_sync([&] { anzeige.fit_columns(); });
     stopanforderung_ = false;
     running_ = true;
-    if (laufanzeige)
-        main_.run_sync([this] { laufanzeige(true); });
+    main_.run_sync([&] { anzeige.running(true); });
     for (std::int64_t i = 1;; ++i) {
         std::string text;
         if (rowinf(liste_, konfig_, i - 1, false, text)) {
@@ -225,16 +224,16 @@ void Ttimerthread_inf::ausfuehren(std::stop_token stop) {
                 fdata_.clear();
             });
         }
+        // A modal window in front of the list pauses the reading until the next search.
         bool gesperrt = false;
-        if (hauptfenster_gesperrt)
-            main_.run_sync([&] { gesperrt = hauptfenster_gesperrt(); });
+        main_.run_sync([&] { gesperrt = anzeige.blocked(); });
         if (i >= liste_.grid().rowcount() || stopanforderung_.load() || stop.stop_requested() || gesperrt)
             break;
     }
     stopanforderung_ = false;
+    // The indicator goes out before the thread counts as done, so whoever waits for the end sees it out.
+    main_.run_sync([&] { anzeige.running(false); });
     running_ = false;
-    if (laufanzeige)
-        main_.run_sync([this] { laufanzeige(false); });
     finished_ = true;
 }
 

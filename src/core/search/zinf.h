@@ -66,11 +66,6 @@ public:
     bool laeuft() const { return running_.load(); }
     bool fertig() const { return finished_.load(); }
 
-    // Main-window hooks, each run on the main thread: the column widths, the running indicator, and whether the
-    // main window is disabled (a modal window is open).
-    std::function<void()> SynSetupGrid;
-    std::function<void(bool)> laufanzeige;
-    std::function<bool()> hauptfenster_gesperrt;
 
 private:
     void ausfuehren(std::stop_token stop);

@@ -30,9 +30,15 @@ RecordingDialogs::Reply RecordingDialogs::next_reply(MessageKind kind, const std
     return fallback;
 }
 
-void RecordingDialogs::information(const std::string &text) { record(MessageKind::Information, text); }
-void RecordingDialogs::warning(const std::string &text) { record(MessageKind::Warning, text); }
-void RecordingDialogs::error(const std::string &text) { record(MessageKind::Error, text); }
+void RecordingDialogs::information(const std::string &text) {
+    record(MessageKind::Information, text);
+}
+void RecordingDialogs::warning(const std::string &text) {
+    record(MessageKind::Warning, text);
+}
+void RecordingDialogs::error(const std::string &text) {
+    record(MessageKind::Error, text);
+}
 
 bool RecordingDialogs::question(const std::string &text) {
     return next_reply(MessageKind::Question, text, {Answer::No, {}}).answer == Answer::Yes;

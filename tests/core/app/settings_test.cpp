@@ -149,11 +149,10 @@ TEST_F(KonfigTest, WindowsFileLoadsIntact) {
     EXPECT_EQ(k.FSuchbegriffListeAlb[0], "Weiße Rose");
     EXPECT_EQ(k.FSuchbegriffListeAlb[6], "Überall");
 
-    const Suchauswahl a = suchauswahl(k);
-    EXPECT_TRUE(a.alle_indexdateien);
-    EXPECT_EQ(a.quelle, Suchquelle::Weitere);
-    EXPECT_EQ(a.verfahren, Suchverfahren::Aehnlich);
-    EXPECT_EQ(a.medien, Suchenach::Alle);
+    EXPECT_TRUE(k.SUCHEINALLENLISTEN);
+    EXPECT_EQ(k.Suchquelle, "w");
+    EXPECT_EQ(k.Suchverfahren, "n");
+    EXPECT_EQ(k.Suchenach, "l");
 }
 
 TEST_F(KonfigTest, SavingTheWindowsFileLosesNothing) {
@@ -214,9 +213,6 @@ TEST_F(KonfigTest, SingleKeyRules) {
              EXPECT_EQ(k.Suchquelle, "x");
              EXPECT_EQ(k.Suchverfahren, "g");
              EXPECT_EQ(k.Suchalbum, "ä");
-             const auto a = suchauswahl(k);
-             EXPECT_EQ(a.quelle, std::nullopt);
-             EXPECT_EQ(a.verfahren, Suchverfahren::Genau);
          }},
         {"MP3PLAYER=/gibt/es/nicht", [](const Konfig &k) { EXPECT_TRUE(k.STANDARDPLAYER); }},
         {"MP3PLAYER=/bin/sh", [](const Konfig &k) { EXPECT_FALSE(k.STANDARDPLAYER); }},

@@ -24,10 +24,12 @@
 #include "search/indexanpassung.h"
 #include "search/suche.h"
 #include "ui/recording_dialogs.h"
+#include "ui/recording_display.h"
 
 using namespace kk::player;
 using kk::ui::Answer;
 using kk::ui::MessageKind;
+using kk::search::text_keine_suche;
 namespace fs = std::filesystem;
 
 namespace {
@@ -111,7 +113,7 @@ protected:
           bestand(db, konfig, (fs::remove_all(ordner_), fs::create_directories(ordner_ / "index"), ordner_.string()),
                   dialogs),
           anpassung([this](const std::string &n) { return bestand.konfigdatei(n); }, "/opt/kk/", dialogs),
-          liste(db, anpassung, dialogs), suche(liste), starter(liste, konfig, dialogs, "1.2.3") {
+          liste(db, anpassung, dialogs, anzeige), suche(liste), starter(liste, konfig, dialogs, "1.2.3") {
         dialogs.on_unexpected = [](const std::string &t) { ADD_FAILURE() << "unexpected question: " << t; };
         kk::media::dateitypen_setzen("", "", "");
         konfig.Log = false;
@@ -132,12 +134,7 @@ protected:
             aufrufe.push_back({"", {d}});
             return true;
         };
-        starter.suche_erneut = [this] {
-            ++suchlaeufe;
-            suchen();
-        };
-        starter.zeile_waehlen = [this](std::int64_t z) { gewaehlt.push_back(z); };
-        starter.aktuelle_zeile = [this] { return aktuell; };
+        anzeige.on_repeat_search = [this] { suchen(); };
         starter.pause_ms = [this](int ms) { pausen.push_back(ms); };
     }
     ~Player() override {
@@ -196,6 +193,7 @@ protected:
 
 public:
     kk::ui::RecordingDialogs dialogs;
+    kk::ui::RecordingDisplay anzeige;
     kk::app::Konfig konfig;
     kk::db::TDbDynGrid db;
     kk::indexing::Indexbestand bestand;
@@ -205,10 +203,7 @@ public:
     TPlayerstarter starter;
 
     std::vector<Aufruf> aufrufe;
-    std::vector<std::int64_t> gewaehlt;
     std::vector<int> pausen;
-    int suchlaeufe = 0;
-    std::int64_t aktuell = 0;
 };
 
 } // namespace
@@ -312,7 +307,7 @@ TEST_F(Player, HostileNamesReachTheRealPlayerAsOneArgument) {
         const std::int64_t r = zeile_von("T" + std::to_string(i));
         starter.Abspielen(r);
         EXPECT_EQ(stub.warten(), std::vector<std::string>{pfad(namen[i])}) << namen[i];
-        aktuell = r;
+        anzeige.row = r;
         starter.zu_playlist();
         EXPECT_EQ(stub.warten(), (std::vector<std::string>{"-e", pfad(namen[i])})) << namen[i];
     }
@@ -376,7 +371,7 @@ TEST_F(Player, PlayerChoice) {
         konfig.VIDEOPLAYERGETRENNT = f.getrennt;
         starter.Abspielen(ra);
         starter.Abspielen(rb);
-        aktuell = rb;
+        anzeige.row = rb;
         starter.zu_playlist();
         EXPECT_EQ(aufrufe, f.erwartet) << f.standard << f.getrennt;
     }
@@ -415,19 +410,19 @@ TEST_F(Player, MissingFileAsksForTheMediumAndOffersRemoval) {
     const std::int64_t rb = zeile_von("B");
     starter.Abspielen(rb);
     EXPECT_EQ(im_index(), (std::vector<std::string>{"A", "C", "D"}));
-    EXPECT_EQ(suchlaeufe, 1);
-    EXPECT_EQ(gewaehlt, std::vector<std::int64_t>{rb});
+    EXPECT_EQ(anzeige.count("repeat search"), 1);
+    EXPECT_EQ(anzeige.selected, std::vector<std::int64_t>{rb});
     EXPECT_EQ(liste.trefferzahl(), 3);
 
     // Yes on the last row: the row before it is selected.
     dialogs.clear();
-    gewaehlt.clear();
+    anzeige.selected.clear();
     dialogs.answer(Answer::Yes);
     const std::int64_t rd = zeile_von("D");
     ASSERT_EQ(rd, liste.grid().rowcount() - 1);
     starter.Abspielen(rd);
     EXPECT_EQ(im_index(), (std::vector<std::string>{"A", "C"}));
-    EXPECT_EQ(gewaehlt, std::vector<std::int64_t>{rd - 1});
+    EXPECT_EQ(anzeige.selected, std::vector<std::int64_t>{rd - 1});
     EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{meldung, text_entfernen_frage}));
 
     // Switched off: only the message.
@@ -571,10 +566,6 @@ TEST_F(Player, BatchAddInListOrder) {
     index({{"A", datei("a.mp3"), zinf_leer()}, {"B", datei("b.mp3"), zinf_leer()}, {"C", datei("c.mp3"), zinf_leer()}});
     liste.gridselect(zeile_von("C"), zeile_von("C"), false);
     liste.gridselect(zeile_von("A"), zeile_von("A"), false);
-    std::vector<bool> panel;
-    int kaffee = 0;
-    starter.wartepanel = [&](bool an) { panel.push_back(an); };
-    starter.kaffee = [&] { ++kaffee; };
     konfig.wartezeit_add = 250;
 
     starter.alle_zu_playlist(false);
@@ -586,8 +577,8 @@ TEST_F(Player, BatchAddInListOrder) {
     }
     EXPECT_EQ(aufrufe, erwartet);
     EXPECT_EQ(pausen, (std::vector<int>{250, 250}));
-    EXPECT_EQ(panel, (std::vector<bool>{true, false}));
-    EXPECT_GE(kaffee, 3);
+    EXPECT_EQ(anzeige.calls, (std::vector<std::string>{"busy on", "busy off"}));
+    EXPECT_GE(anzeige.busy_steps, 3);
 
     aufrufe.clear();
     starter.alle_zu_playlist(true);
@@ -614,8 +605,6 @@ TEST_F(Player, BatchAddInListOrder) {
 
 TEST_F(Player, BatchAddStopsAtAnErrorAndHidesThePanel) {
     index({{"A", datei("a.mp3"), zinf_leer()}, {"B", datei("b.mp3"), zinf_leer()}});
-    std::vector<bool> panel;
-    starter.wartepanel = [&](bool an) { panel.push_back(an); };
     int n = 0;
     starter.playlist_sichtbar = [] { return true; };
     starter.playlist_addfile = [&](const std::string &, const std::string &, const std::string &) {
@@ -625,7 +614,7 @@ TEST_F(Player, BatchAddStopsAtAnErrorAndHidesThePanel) {
     starter.alle_zu_playlist(true);
     EXPECT_EQ(n, 1);
     EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Fehler beim Hinzufügen zur Playliste!\n\rPlatte voll"});
-    EXPECT_EQ(panel, (std::vector<bool>{true, false}));
+    EXPECT_EQ(anzeige.calls, (std::vector<std::string>{"busy on", "busy off"}));
 }
 
 TEST_F(Player, BatchAddGoesOnWithTheChosenRowsAfterARemoval) {
@@ -642,7 +631,7 @@ TEST_F(Player, BatchAddGoesOnWithTheChosenRowsAfterARemoval) {
     EXPECT_EQ(aufrufe, (std::vector<Aufruf>{{konfig.MP3PLAYER, {"-e", pfad("b.mp3")}},
                                             {konfig.MP3PLAYER, {"-e", pfad("d.mp3")}}}));
     EXPECT_EQ(im_index(), (std::vector<std::string>{"B", "C", "D"}));
-    EXPECT_EQ(suchlaeufe, 1);
+    EXPECT_EQ(anzeige.count("repeat search"), 1);
     EXPECT_EQ(liste.trefferzahl(), 3);
     for (std::int64_t r = 1; r < 4; ++r)
         EXPECT_EQ(subfeld(r, 16), "1") << db.getcell(0, r);

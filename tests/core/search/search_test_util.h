@@ -18,6 +18,7 @@
 #include "search/indexanpassung.h"
 #include "search/suche.h"
 #include "ui/recording_dialogs.h"
+#include "ui/recording_display.h"
 
 namespace kk::search::testing {
 
@@ -55,7 +56,7 @@ public:
     SuchUmgebung()
         : konfig(app::konfig_vorgaben("")), db("Indexdb", dialogs), bestand(db, konfig, ordner(), dialogs),
           anpassung([this](const std::string &n) { return bestand.konfigdatei(n); }, "/opt/kk/", dialogs),
-          liste(db, anpassung, dialogs), suche(liste) {
+          liste(db, anpassung, dialogs, anzeige), suche(liste) {
         dialogs.on_unexpected = [](const std::string &t) { ADD_FAILURE() << "unerwartete Frage: " << t; };
         konfig.FSuchbegriffListe.assign(app::suchbegriff_anzahl, "");
         media::dateitypen_setzen("", "", "");
@@ -90,6 +91,7 @@ public:
         return out;
     }
     ui::RecordingDialogs dialogs;
+    ui::RecordingDisplay anzeige;
     app::Konfig konfig;
     db::TDbDynGrid db;
     indexing::Indexbestand bestand;

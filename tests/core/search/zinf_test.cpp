@@ -66,15 +66,13 @@ protected:
     }
     void laufen_lassen() {
         Ttimerthread_inf t(u.liste, u.konfig, main, pumpe);
-        int anzeige = 0;
-        t.laufanzeige = [&](bool an) { anzeige += an ? 1 : -1; };
         t.timerthread_inf_starten();
         for (int i = 0; i < 2000 && !t.fertig(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_TRUE(t.fertig());
         EXPECT_FALSE(t.laeuft());
         t.timerthread_inf_stoppen();
-        EXPECT_EQ(anzeige, 0);
+        EXPECT_EQ(u.anzeige.calls, (std::vector<std::string>{"fit columns", "running on", "running off"}));
     }
     SuchUmgebung u;
     kk::ui::DirectMainThread main;
@@ -108,7 +106,7 @@ TEST_F(ZinfThread, StopsOnRequestAndIsOffWhenSwitchedOff) {
     EXPECT_FALSE(aus.laeuft());
     u.konfig.Zusatzinfosladen = true;
     Ttimerthread_inf t(u.liste, u.konfig, main, pumpe);
-    t.hauptfenster_gesperrt = [] { return true; }; // a modal window: ends after the first row
+    u.anzeige.is_blocked = true; // a modal window: ends after the first row
     t.timerthread_inf_starten();
     t.timerthread_inf_stoppen();
     EXPECT_TRUE(t.fertig());

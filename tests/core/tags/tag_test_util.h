@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -40,7 +42,10 @@ public:
     explicit TempDir(const std::string &praefix = "kk-tags", std::string fixtures = "tags")
         : fixtures_(std::move(fixtures)) {
         std::string tmpl = (std::filesystem::temp_directory_path() / (praefix + "-XXXXXX")).string();
-        path_ = ::mkdtemp(tmpl.data());
+        const char *made = ::mkdtemp(tmpl.data());
+        if (!made)
+            throw std::runtime_error("mkdtemp " + tmpl + ": " + std::strerror(errno));
+        path_ = made;
     }
     ~TempDir() {
         std::error_code ec;

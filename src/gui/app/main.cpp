@@ -1,0 +1,83 @@
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSocketNotifier>
+#include <QTranslator>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app/startup.h"
+#include "gui/app/klangkiste_app.h"
+#include "gui/app/program.h"
+#include "gui/app/qt_dialogs.h"
+
+namespace {
+
+// SIGTERM and SIGINT (logout, `kill`, Ctrl+C in a terminal) close the main window in order, so the settings are
+// saved as on any other end. The handler only writes to a socket; the event loop does the rest.
+int signal_fds[2] = {-1, -1};
+
+void on_signal(int) {
+    char c = 1;
+    ssize_t ignored = ::write(signal_fds[0], &c, 1);
+    (void)ignored;
+}
+
+void close_on_signals(QWidget *mainform) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_fds) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signal_fds[1], QSocketNotifier::Read, mainform);
+    QObject::connect(notifier, &QSocketNotifier::activated, mainform, [mainform] {
+        char c;
+        ssize_t ignored = ::read(signal_fds[1], &c, 1);
+        (void)ignored;
+        mainform->close();
+        QApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    kk::gui::KlangkisteApp app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Klangkiste"));
+    QApplication::setDesktopFileName(QStringLiteral("klangkiste"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/klangkiste.svg")));
+
+    // Qt's own buttons and dialogs in German, like the rest of the program.
+    QTranslator qt_de;
+    if (qt_de.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qt_de);
+
+    kk::gui::QtDialogs dialogs;
+    kk::app::StartupOptions options;
+    const QStringList args = QApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i)
+        options.args.push_back(kk::gui::us(args[i]));
+    std::optional<kk::app::StartupState> state = kk::app::programm_starten(options, dialogs);
+    if (!state)
+        return 1;
+    app.set_report_context(&*state, &dialogs);
+
+    // The composition root: the session, the windows, the shared actions. Remote control will be a dispatcher
+    // over the session and the row actions with a thin D-Bus adaptor made here, never the window itself.
+    kk::gui::Programm programm(*state, dialogs);
+    kk::gui::TMainform &mainform = programm.mainform();
+    dialogs.set_parent(&mainform);
+    close_on_signals(&mainform);
+    // A session that ends quits the application without closing its windows first.
+    QObject::connect(&app, &QApplication::aboutToQuit, &mainform, [&mainform] { mainform.close(); });
+    if (state->sichtbarer_start)
+        mainform.show();
+    const int status = QApplication::exec();
+    dialogs.set_parent(nullptr);
+    return status;
+}

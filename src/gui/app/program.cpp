@@ -1,0 +1,64 @@
+#include "gui/app/program.h"
+
+#include "gui/indexwindows/indexerstellen.h"
+#include "gui/indexwindows/indexverwaltung.h"
+#include "gui/indexwindows/statusframe.h"
+#include "gui/viewers/exportliste.h"
+#include "gui/viewers/picview.h"
+#include "gui/viewers/zinfviewer.h"
+
+namespace kk::gui {
+
+Programm::Programm(kk::app::StartupState &state, kk::ui::Dialogs &dialogs)
+    : session_(std::make_unique<kk::session::Session>(
+          state.konfig, kk::session::Orte{state.Datenpfad, state.Startpfad, state.Programmversion}, dialogs, pumpe_,
+          hauptthread_)),
+      aktionen_(std::make_unique<RowActions>(*session_, fenster_)),
+      mainform_(std::make_unique<TMainform>(state, *session_, fenster_, *aktionen_)) {
+    fenster_eintragen();
+    mainform_->btnindex()->setVisible(fenster_.has<Tindexverwaltung>());
+}
+
+Programm::~Programm() {
+    // The windows go first (they belong to the main window and work on the session), the build before the
+    // progress window it reports to is gone with them.
+    fenster_.clear();
+    erstellung_.reset();
+    mainform_.reset();
+    aktionen_.reset();
+    session_.reset();
+}
+
+void Programm::fenster_eintragen() {
+    using Blocks = WindowRegistry::Blocks;
+    kk::session::Session &s = *session_;
+    TMainform *haupt = mainform_.get();
+    const std::string ini = kk::app::konfigdatei(s.orte().datenpfad);
+
+    fenster_.add<TStatusdlg>([haupt] { return std::make_unique<TStatusdlg>(haupt); }, Blocks::Yes);
+    fenster_.add<Tstatusframe>([haupt, &s] { return std::make_unique<Tstatusframe>(s.pumpe(), haupt); }, Blocks::Yes);
+    fenster_.add<Tindexerstellen>([this, haupt, &s] {
+        Tstatusframe &fortschritt = fenster_.get<Tstatusframe>();
+        erstellung_ =
+            std::make_unique<kk::indexing::TIndexerstellung>(s.indexbestand(), fortschritt.logik(), s.pumpe());
+        auto w = std::make_unique<Tindexerstellen>(s.indexbestand(), *erstellung_, fortschritt, s.dialogs(), haupt);
+        w->hilfe = [haupt] { haupt->handbuch_oeffnen(); };
+        // A build selects the new index in the list; the main window shows the list as it is now.
+        w->indexliste_geaendert = [haupt] { haupt->indexwahl_aktualisieren(); };
+        return w;
+    });
+    fenster_.add<Tindexverwaltung>([this, haupt, &s] {
+        auto w = std::make_unique<Tindexverwaltung>(s.indexbestand(), s.anpassung(), fenster_.get<Tindexerstellen>(),
+                                                    s.dialogs(), haupt);
+        w->hilfe = [haupt] { haupt->handbuch_oeffnen(); };
+        return w;
+    });
+    fenster_.add<Tzinfviewer>([haupt, &s, ini] {
+        return std::make_unique<Tzinfviewer>(s.ergebnisliste(), s.konfig(), ini, s.dialogs(), haupt);
+    });
+    fenster_.add<Tpicview>([haupt, &s] { return std::make_unique<Tpicview>(s.dialogs(), haupt); });
+    fenster_.add<Texportliste>(
+        [haupt, &s] { return std::make_unique<Texportliste>(s.ergebnisliste(), s.konfig(), s.dialogs(), haupt); });
+}
+
+} // namespace kk::gui

@@ -1,0 +1,129 @@
+#include "gui/app/row_actions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+
+#include <algorithm>
+
+#include "app/debug_log.h"
+#include "gui/app/qt_dialogs.h"
+#include "gui/app/window_registry.h"
+#include "gui/indexwindows/statusframe.h"
+#include "gui/viewers/exportliste.h"
+#include "gui/viewers/picview.h"
+#include "gui/viewers/zinfviewer.h"
+#include "platform/text.h"
+
+namespace kk::gui {
+
+RowActions::RowActions(kk::session::Session &session, WindowRegistry &fenster)
+    : s_(session), fenster_(fenster), befehle_(session) {
+    auto zeile = [this] { return s_.display().current_row(); };
+    auto &liste = s_.ergebnisliste();
+
+    abspielen = aktion(QStringLiteral("Abspielen (=Doppelklick)"), [this, zeile] { abspielen_zeile(zeile()); });
+    hinzufuegen = aktion(QStringLiteral("Zu Playlist hinzufügen (='#'-Taste  P1:\"<\", P2:\">\")"),
+                         [this] { player([](auto &p) { p.zu_playlist(); }); });
+    player_add = aktion(QStringLiteral("Zur Playliste des Players hinzufügen"),
+                        [this] { player([](auto &p) { p.mit_addparameter(); }); });
+    vorhoeren =
+        aktion(QStringLiteral("Datei vorhören (='-' Taste)"), [this] { player([](auto &p) { p.vorhoeren_zeile(); }); });
+    infobox = aktion(QStringLiteral("Datei InfoBox einblenden"), [this, zeile, &liste] {
+        const std::int64_t r = std::max<std::int64_t>(0, zeile());
+        const bool treffer = liste.grid().rowcount() > r && !platform::trim_copy(liste.grid().getcell(0, r)).empty();
+        app::Debug_Log("DateiInfobox zeigen: " + (treffer ? liste.lesedaten(0, r) : std::string()));
+        fenster_.get<Tzinfviewer>().anzeigen(r);
+    });
+    markieren = aktion(QStringLiteral("Datei markieren (='+' Taste bzw. Strg/Shift+Klick)"), [zeile, &liste] {
+        const std::int64_t r = zeile();
+        if (r >= 0)
+            liste.gridselect(r, r, true);
+    });
+    alle_markieren = aktion(QStringLiteral("Alle markieren"), [&liste] {
+        const std::int64_t n = liste.grid().rowcount();
+        if (n > 0)
+            liste.gridselect(0, n - 1, false);
+    });
+    keine_markieren = aktion(QStringLiteral("Alle Markierungen aufheben"), [&liste] { liste.griddeselectall(); });
+    markierte_hinzu = aktion(QStringLiteral("Alle markierten zu Playliste hinzufügen"),
+                             [this] { player([](auto &p) { p.alle_zu_playlist(false); }); });
+    gezeigte_hinzu = aktion(QStringLiteral("Alle gezeigten zu Playliste hinzufügen"),
+                            [this] { player([](auto &p) { p.alle_zu_playlist(true); }); });
+    loeschen = aktion(QStringLiteral("Datei löschen"), [this] { befehle_.datei_loeschen(); });
+    markierte_loeschen = aktion(QStringLiteral("Alle markierten Dateien löschen"),
+                                [this] { befehle_.markierte_loeschen(fenster_.get<TStatusdlg>()); });
+    cover = aktion(QStringLiteral("Cover aus Verzeichnis anzeigen"), [this, zeile, &liste] {
+        cover_aus_verzeichnis_anzeigen(liste, std::max<std::int64_t>(0, zeile()), s_.konfig().coveroptdatei,
+                                       s_.dialogs(), fenster_.get<Tpicview>());
+    });
+    oeffnen_mit = aktion(QStringLiteral("Datei mit anderem Programm öffnen"), [this] {
+        befehle_.oeffnen_mit([this](const std::string &datei) {
+            if (programm_waehlen)
+                return programm_waehlen(datei);
+            const QString p = QFileDialog::getOpenFileName(QApplication::activeWindow(),
+                                                           QStringLiteral("Datei mit anderem Programm öffnen"),
+                                                           QStringLiteral("/usr/bin"));
+            return p.isEmpty() ? std::optional<std::string>() : std::optional<std::string>(us(p));
+        });
+    });
+    verzeichnis = aktion(QStringLiteral("Verzeichnis im Explorer öffnen"), [this] { befehle_.verzeichnis_oeffnen(); });
+    exportieren = aktion(QStringLiteral("Suchergebnis exportieren"), [this, zeile, &liste] {
+        if (liste.treffer_pruefen(zeile()))
+            fenster_.get<Texportliste>().anzeigen();
+    });
+    spieldauer = aktion(QStringLiteral("Spieldauer ausrechnen"), [this] { befehle_.spieldauer_ausrechnen(); });
+}
+
+QAction *RowActions::aktion(const QString &text, std::function<void()> befehl) {
+    auto *a = new QAction(text, this);
+    connect(a, &QAction::triggered, this, [this, befehl = std::move(befehl)] {
+        emit vorBefehl();
+        befehl();
+    });
+    return a;
+}
+
+QList<QAction *> RowActions::menu() const {
+    return {abspielen,       hinzufuegen,     vorhoeren,      infobox,   markieren,          alle_markieren,
+            keine_markieren, markierte_hinzu, gezeigte_hinzu, loeschen,  markierte_loeschen, cover,
+            oeffnen_mit,     verzeichnis,     exportieren,    spieldauer};
+}
+
+void RowActions::player(const std::function<void(kk::player::TPlayerstarter &)> &befehl) {
+    const kk::session::ThreadPause pause(s_, kk::session::Anlass::Playerbefehl);
+    befehl(s_.player());
+}
+
+void RowActions::abspielen_zeile(std::int64_t zeile) {
+    auto &grid = s_.ergebnisliste().grid();
+    if (zeile >= 0 && zeile < grid.rowcount())
+        grid.sethighlightrow(zeile);
+    player([zeile](auto &p) { p.Abspielen(zeile); });
+}
+
+void RowActions::vorherige() {
+    app::Debug_Log("B_prev");
+    const auto &g = s_.ergebnisliste().grid();
+    const std::int64_t h = std::max<std::int64_t>(0, g.highlightrow() - 1);
+    if (g.rowcount() > 0 && h < g.rowcount()) {
+        s_.display().select_row(h);
+        abspielen_zeile(h);
+    }
+}
+
+void RowActions::naechste() {
+    app::Debug_Log("B_next");
+    const auto &g = s_.ergebnisliste().grid();
+    const std::int64_t n = g.rowcount();
+    std::int64_t h = g.highlightrow();
+    if (h < n - 1)
+        ++h;
+    h = std::max<std::int64_t>(h, 0);
+    if (n > 0) {
+        s_.display().select_row(h);
+        abspielen_zeile(h);
+    }
+}
+
+} // namespace kk::gui

@@ -1,0 +1,57 @@
+// The commands on hits as QActions, made once and shared by the toolbar, the popup menu, the keys of the result
+// list and (later) remote control. Each acts on the session's current row; the windows it opens come from the
+// window registry.
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "session/row_commands.h"
+#include "session/session.h"
+
+class QAction;
+
+namespace kk::gui {
+
+class WindowRegistry;
+
+class RowActions : public QObject {
+    Q_OBJECT
+public:
+    RowActions(kk::session::Session &session, WindowRegistry &fenster);
+
+    QAction *abspielen, *hinzufuegen, *player_add, *vorhoeren, *infobox, *markieren, *alle_markieren, *keine_markieren,
+        *markierte_hinzu, *gezeigte_hinzu, *loeschen, *markierte_loeschen, *cover, *oeffnen_mit, *verzeichnis,
+        *exportieren, *spieldauer;
+
+    // The popup menu's entries in their order.
+    QList<QAction *> menu() const;
+
+    // Plays result row `zeile` (double click, Enter, the previous and next buttons).
+    void abspielen_zeile(std::int64_t zeile);
+    // "vorh." and "nächst.": the row before or after the one played last becomes current and plays.
+    void vorherige();
+    void naechste();
+    // Picks the program for "Datei mit anderem Programm öffnen"; by default a file dialog.
+    std::function<std::optional<std::string>(const std::string &datei)> programm_waehlen;
+
+signals:
+    // A command from the toolbar or menu is about to act on the current row (the list brings it into sight).
+    void vorBefehl();
+
+private:
+    QAction *aktion(const QString &text, std::function<void()> befehl);
+    // A player command: the additional-information thread pauses for it.
+    void player(const std::function<void(kk::player::TPlayerstarter &)> &befehl);
+
+    kk::session::Session &s_;
+    WindowRegistry &fenster_;
+    kk::session::RowCommands befehle_;
+};
+
+} // namespace kk::gui

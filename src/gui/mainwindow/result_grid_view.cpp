@@ -1,0 +1,157 @@
+#include "gui/mainwindow/result_grid_view.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "platform/text.h"
+#include "search/ergebnisliste.h"
+
+namespace kk::gui {
+namespace {
+
+// Letters and digits that, typed in the list, go on in the search box.
+bool suchzeichen(const QString &t) {
+    if (t.size() != 1)
+        return false;
+    const QChar c = t.at(0);
+    if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+        return true;
+    return QStringLiteral("ÄÖÜßäöü").contains(c);
+}
+
+} // namespace
+
+ResultGridView::ResultGridView(QWidget *parent) : QTableView(parent) {
+    setObjectName(QStringLiteral("main_ergebnisgrid_vis"));
+    model_.set_view(this);
+    setModel(&model_);
+    setItemDelegate(&delegate_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setShowGrid(false);
+    setTabKeyNavigation(false);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    horizontalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    set_row_height(fontMetrics().height() + 4);
+}
+
+void ResultGridView::set_row_height(int h) {
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(std::max(1, h));
+}
+
+int ResultGridView::top_row() const {
+    return std::max(0, rowAt(0));
+}
+
+int ResultGridView::visible_rows() const {
+    const int h = verticalHeader()->defaultSectionSize();
+    return h > 0 ? viewport()->height() / h : 0;
+}
+
+void ResultGridView::toggle_mark(std::int64_t row) {
+    if (liste_ && row >= 0)
+        liste_->gridselect(row, row, true);
+}
+
+void ResultGridView::keyPressEvent(QKeyEvent *event) {
+    emit klick();
+    const QString t = event->text();
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        emit enterGedrueckt();
+        return;
+    }
+    if (key == Qt::Key_Delete) {
+        emit loeschenGedrueckt();
+        return;
+    }
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && (event->modifiers() & Qt::ShiftModifier)) {
+        // The cursor moves without Qt's own range selection; the marks follow it from the anchor.
+        const std::int64_t r = current_row();
+        const std::int64_t ziel = key == Qt::Key_Up ? r - 1 : r + 1;
+        if (ziel >= 0 && ziel < model_.rowCount())
+            model_.set_current_row(ziel);
+        if (liste_)
+            liste_->gridselect(liste_->markieranker, current_row(), false);
+        return;
+    }
+    if (t == QStringLiteral("#")) {
+        emit hinzufuegenGedrueckt();
+        return;
+    }
+    if (t == QStringLiteral("+")) {
+        const std::int64_t r = current_row();
+        if (liste_ && r >= 0 && !kk::platform::trim_copy(liste_->grid().getcell(0, r)).empty())
+            toggle_mark(r);
+        return;
+    }
+    if (t == QStringLiteral("<") || t == QStringLiteral(">")) {
+        emit playerAddGedrueckt();
+        return;
+    }
+    if (t == QStringLiteral("-")) {
+        emit vorhoerenGedrueckt();
+        return;
+    }
+    if (suchzeichen(t) && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        emit zeichenGetippt(t);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void ResultGridView::keyReleaseEvent(QKeyEvent *event) {
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !event->isAutoRepeat() && liste_)
+        liste_->markieranker = current_row();
+    QTableView::keyReleaseEvent(event);
+}
+
+void ResultGridView::mousePressEvent(QMouseEvent *event) {
+    const QModelIndex i = indexAt(event->position().toPoint());
+    if (event->button() == Qt::RightButton) {
+        if (i.isValid())
+            setCurrentIndex(i);
+        emit klick();
+        return; // the context menu event follows
+    }
+    if (event->button() == Qt::LeftButton && i.isValid() &&
+        (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+        setCurrentIndex(i);
+        if (liste_) {
+            if (event->modifiers() & Qt::ControlModifier)
+                toggle_mark(i.row());
+            else
+                liste_->gridselect(liste_->markieranker, i.row(), false);
+            liste_->markieranker = i.row();
+        }
+        emit klick();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && liste_)
+        liste_->markieranker = current_row();
+    emit klick();
+}
+
+void ResultGridView::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid()) {
+        emit enterGedrueckt();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void ResultGridView::contextMenuEvent(QContextMenuEvent *event) {
+    emit kontextmenu(event->globalPos());
+}
+
+} // namespace kk::gui
