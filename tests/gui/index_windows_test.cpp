@@ -21,12 +21,14 @@
 #include "gui/mainwindow/main_window.h"
 #include "platform/files.h"
 #include "gui/app/qt_dialogs.h"
+#include "gui_test_util.h"
 #include "search/indexanpassung.h"
 #include "gui/indexwindows/statusframe.h"
 #include "gui/indexwindows/subdirectory.h"
 #include "ui/recording_dialogs.h"
 
 using namespace kk;
+using kk::gui::testing::wenn_offen;
 using ui::Answer;
 using ui::MessageKind;
 namespace fs = std::filesystem;
@@ -34,25 +36,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string testdaten = KK_TEST_DATA;
-
-// Runs `schritt` once a modal window of type T is the active modal window (inside that window's own loop).
-// A step that fails closes the window so that the test ends.
-template <class T> void wenn_offen(std::function<void(T *)> schritt) {
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, schritt] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            QPointer<T> fenster(w);
-            schritt(w);
-            // A failed check inside the step must not leave the window waiting for a user.
-            if (QTest::currentTestFailed() && fenster && fenster->isVisible())
-                fenster->reject();
-        }
-    });
-    timer->start();
-}
 
 // A folder of media files: three MP3s, a text file and a subfolder with one more MP3.
 std::string medienordner(const std::string &basis) {

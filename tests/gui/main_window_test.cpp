@@ -27,6 +27,7 @@
 #include "gui/mainwindow/main_window.h"
 #include "platform/files.h"
 #include "gui/app/qt_dialogs.h"
+#include "gui_test_util.h"
 #include "gui/mainwindow/result_grid_view.h"
 #include "gui/mainwindow/sort_menu.h"
 #include "gui/indexwindows/statusframe.h"
@@ -35,25 +36,12 @@
 #include <QPlainTextEdit>
 
 using namespace kk;
+using kk::gui::testing::wenn_offen;
 using MK = ui::MessageKind;
 
 namespace {
 
 using kk::testing_common::zinf;
-
-// Runs `schritt` on the modal window of type T once it is open.
-template <class T> void wenn_offen(std::function<void(T *)> schritt) {
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, schritt] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            schritt(w);
-        }
-    });
-    timer->start();
-}
 
 struct Zeile {
     std::string name, datei, zinf;
