@@ -591,6 +591,26 @@ private slots:
         QCOMPARE(w_->session().ergebnisliste().trefferzahl(), 0);
     }
 
+    void statusLineShowsThePathOfTheCurrentHitAndTheMarks() {
+        index_schreiben("Musik", musik());
+        settings("AKTUELL=Musik\r\n");
+        fenster_starten();
+        suchen(QStringLiteral("beatles"));
+        auto *pfad = w_->findChild<QLabel *>(QStringLiteral("statuspfad"));
+        auto *markiert = w_->findChild<QLabel *>(QStringLiteral("statusmarkiert"));
+        QVERIFY(pfad && markiert);
+        auto *grid = w_->main_ergebnisgrid_vis();
+        grid->grid_model()->set_current_row(1);
+        const std::string zweite = w_->session().ergebnisliste().lesedaten(0, 1);
+        QTRY_COMPARE(pfad->text(), QString::fromStdString(zweite));
+        QCOMPARE(markiert->text(), QString());
+        QTest::keyClick(grid, Qt::Key_Plus);
+        QTRY_COMPARE(markiert->text(), QStringLiteral("1 markiert"));
+        klick(QStringLiteral("tb7"));
+        QTRY_COMPARE(markiert->text(), QStringLiteral("2 markiert"));
+        QVERIFY(dialogs_.entries().empty());
+    }
+
     void totalPlayingTime() {
         index_schreiben("Musik", musik());
         settings("AKTUELL=Musik\r\n");
