@@ -8,8 +8,11 @@
 namespace kk::cli {
 namespace {
 
+constexpr const char *aufruf = "Aufruf: klangkiste-cli [--data VERZEICHNIS] [--yes] ";
+
 void print_usage(std::ostream &err) {
-    err << "Aufruf: klangkiste-cli [--data VERZEICHNIS] [--yes] BEFEHL …\n"
+    err << aufruf
+        << "BEFEHL …\n"
            "       klangkiste-cli --version\n";
     for (const auto &[name, cmd] : commands())
         err << "  " << cmd.usage << '\n';
@@ -35,6 +38,11 @@ std::string datenordner_festlegen(const std::string &given, kk::ui::Dialogs &dia
 
 } // namespace
 
+int falscher_aufruf(std::ostream &err, const std::string &was, const std::string &synopsis) {
+    err << "Fehler: " << was << '\n' << aufruf << synopsis << '\n';
+    return kUsage;
+}
+
 std::map<std::string, Command> &commands() {
     static std::map<std::string, Command> table;
     return table;
@@ -57,25 +65,28 @@ int run_cli(const std::vector<std::string> &args, std::ostream &out, std::ostrea
         if (a == "--yes") {
             yes = true;
         } else if (a == "--data") {
-            if (i + 1 >= args.size()) {
-                err << "--data braucht ein Verzeichnis\n";
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                err << "Fehler: --data braucht ein Verzeichnis\n";
+                print_usage(err);
                 return kUsage;
             }
             data = args[++i];
         } else if (a.rfind("--", 0) == 0) {
-            err << "Unbekannte Option: " << a << '\n';
+            err << "Fehler: Unbekannte Option: " << a << '\n';
+            print_usage(err);
             return kUsage;
         } else {
             break;
         }
     }
     if (i >= args.size()) {
+        err << "Fehler: BEFEHL fehlt\n";
         print_usage(err);
         return kUsage;
     }
     auto it = commands().find(args[i]);
     if (it == commands().end()) {
-        err << "Unbekannter Befehl: " << args[i] << '\n';
+        err << "Fehler: Unbekannter Befehl: " << args[i] << '\n';
         print_usage(err);
         return kUsage;
     }

@@ -33,6 +33,9 @@ struct Command {
 // The table of commands by their first word; subsystems add their own.
 std::map<std::string, Command> &commands();
 
+// Wrong usage: the line "Fehler: <was>" and the synopsis of the command; returns kUsage.
+int falscher_aufruf(std::ostream &err, const std::string &was, const std::string &synopsis);
+
 int run_cli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
 
 } // namespace kk::cli

@@ -46,13 +46,21 @@ struct Umgebung {
     ix::TIndexerstellung erstellung;
 };
 
+// The synopses of the commands, shown with a usage error.
+constexpr const char *aufruf_list = "index list";
+constexpr const char *aufruf_create = "index create NAME VERZ… [--no-subdirs] [--audio-only|--video-only] [--no-cue]";
+constexpr const char *aufruf_update = "index update NAME [VERZ…] [--no-subdirs] [--audio-only|--video-only] [--no-cue]";
+constexpr const char *aufruf_delete = "index delete NAME";
+constexpr const char *aufruf_info = "info [--json] DATEI";
+constexpr const char *aufruf_tags = "tags [--json] DATEI";
+
 struct Ordneroptionen {
     bool unterverz = true, audio = true, video = true, cue = true;
     std::vector<std::string> ordner;
 };
 
-// Parses DIR… and the folder options; false on a wrong option.
-bool ordner_lesen(const std::vector<std::string> &args, std::size_t ab, Ordneroptionen &o, std::ostream &err) {
+// Parses DIR… and the folder options; false with the reason on a wrong option.
+bool ordner_lesen(const std::vector<std::string> &args, std::size_t ab, Ordneroptionen &o, std::string &fehler) {
     for (std::size_t i = ab; i < args.size(); ++i) {
         const std::string &a = args[i];
         if (a == "--no-subdirs")
@@ -64,13 +72,13 @@ bool ordner_lesen(const std::vector<std::string> &args, std::size_t ab, Ordnerop
         else if (a == "--no-cue")
             o.cue = false;
         else if (a.rfind("--", 0) == 0) {
-            err << "Unbekannte Option: " << a << '\n';
+            fehler = "Unbekannte Option: " + a;
             return false;
         } else
             o.ordner.push_back(a);
     }
     if (!o.audio && !o.video) {
-        err << "--audio-only und --video-only schließen sich aus\n";
+        fehler = "--audio-only und --video-only schließen sich aus";
         return false;
     }
     return true;
@@ -107,10 +115,6 @@ void fortschritt_anzeigen(Context &ctx, ix::Tstatusframe &f) {
 int bauen(Context &ctx, const std::string &name_roh, bool schnell, const ix::Rverzliste &liste, bool cue) {
     Umgebung u(ctx);
     const std::string name = pf::trim_copy(name_roh);
-    if (name.empty()) {
-        ctx.dialogs.warning("Sie müssen einen Indexnamen angeben!");
-        return kFailed;
-    }
     if (liste.empty()) {
         ctx.dialogs.warning("Es wurden keine Verzeichnisliste gewählt!");
         return kFailed;
@@ -126,7 +130,11 @@ int bauen(Context &ctx, const std::string &name_roh, bool schnell, const ix::Rve
         e.speicher_freigeben();
         return kFailed;
     }
-    if (!u.bestand.indexkonfig_schreiben(name, e.verzliste_aktuell.liste()))
+    // The folder list is written when it changed (an update with the stored folders leaves the file alone).
+    ix::Rverzliste gespeichert;
+    u.bestand.indexkonfig_lesen(name, gespeichert);
+    if (gespeichert != e.verzliste_aktuell.liste() &&
+        !u.bestand.indexkonfig_schreiben(name, e.verzliste_aktuell.liste()))
         ctx.dialogs.warning("Indexkonfiguration konnte nicht abgelegt werden (dies ist kein kritischer Fehler, "
                             "sondern nur ein Hinweis)");
     fortschritt_anzeigen(ctx, u.fortschritt);
@@ -142,15 +150,22 @@ int bauen(Context &ctx, const std::string &name_roh, bool schnell, const ix::Rve
     return ok ? kOk : kFailed;
 }
 
+// Refuses a name that is no index name; true when it can be used.
+bool name_pruefen(Context &ctx, const std::string &name) {
+    const std::string fehler = ix::indexname_fehler(pf::trim(name));
+    if (!fehler.empty())
+        ctx.dialogs.error(fehler);
+    return fehler.empty();
+}
+
 int index_befehl(Context &ctx, const std::vector<std::string> &args) {
-    if (args.empty()) {
-        ctx.err << "index: Unterbefehl fehlt (list, create, update, delete)\n";
-        return kUsage;
-    }
+    const std::string &alle = commands()["index"].usage;
+    if (args.empty())
+        return falscher_aufruf(ctx.err, "index: Unterbefehl fehlt (list, create, update, delete)", alle);
     const std::string &sub = args[0];
     if (sub == "list") {
         if (args.size() != 1)
-            return kUsage;
+            return falscher_aufruf(ctx.err, "index list: überzähliges Argument: " + args[1], aufruf_list);
         Umgebung u(ctx);
         u.bestand.indexliste_fuellen(false);
         for (const auto &n : u.bestand.indexnamenliste)
@@ -158,65 +173,94 @@ int index_befehl(Context &ctx, const std::vector<std::string> &args) {
         return kOk;
     }
     if (sub == "create" || sub == "update") {
-        if (args.size() < 2 || args[1].rfind("--", 0) == 0) {
-            ctx.err << "index " << sub << ": NAME fehlt\n";
-            return kUsage;
-        }
+        const std::string synopsis = sub == "create" ? aufruf_create : aufruf_update;
+        if (args.size() < 2 || args[1].rfind("--", 0) == 0)
+            return falscher_aufruf(ctx.err, "index " + sub + ": NAME fehlt", synopsis);
         Ordneroptionen o;
-        if (!ordner_lesen(args, 2, o, ctx.err))
-            return kUsage;
-        if (sub == "create" && o.ordner.empty()) {
-            ctx.err << "index create: VERZEICHNIS fehlt\n";
-            return kUsage;
-        }
+        std::string fehler;
+        if (!ordner_lesen(args, 2, o, fehler))
+            return falscher_aufruf(ctx.err, "index " + sub + ": " + fehler, synopsis);
+        if (sub == "create" && o.ordner.empty())
+            return falscher_aufruf(ctx.err, "index create: VERZEICHNIS fehlt", synopsis);
+        if (!name_pruefen(ctx, args[1]))
+            return kFailed;
         ix::Rverzliste liste;
         for (const auto &d : o.ordner)
             liste.push_back({ordner_absolut(d), o.unterverz, o.audio, o.video});
         app::Konfig k = konfig_lesen(ctx.data_folder);
         const bool cue = o.cue && k.cuedateienlesen;
-        if (liste.empty()) {
-            db::TDbDynGrid db("Backupgrid", ctx.dialogs);
-            ix::Indexbestand b(db, k, ctx.data_folder, ctx.dialogs);
+        db::TDbDynGrid db("Backupgrid", ctx.dialogs);
+        ix::Indexbestand b(db, k, ctx.data_folder, ctx.dialogs);
+        if (liste.empty())
             b.indexkonfig_lesen(args[1], liste);
+        // Building anew loses what only the index holds (ratings, play counts): as in the creation window, ask.
+        if (sub == "create" && pf::file_exists(b.indexdatei(args[1])) &&
+            !ctx.dialogs.question("Wollen Sie den alten Index überschreiben?")) {
+            ctx.dialogs.error("Der Index \"" + pf::trim_copy(args[1]) +
+                              "\" besteht bereits und wurde nicht überschrieben (zum Überschreiben --yes angeben).");
+            return kFailed;
         }
         return bauen(ctx, args[1], sub == "update", liste, cue);
     }
     if (sub == "delete") {
-        if (args.size() != 2)
-            return kUsage;
+        if (args.size() < 2)
+            return falscher_aufruf(ctx.err, "index delete: NAME fehlt", aufruf_delete);
+        if (args.size() > 2)
+            return falscher_aufruf(ctx.err, "index delete: überzähliges Argument: " + args[2], aufruf_delete);
+        if (!name_pruefen(ctx, args[1]))
+            return kFailed;
         Umgebung u(ctx);
         const std::string name = pf::trim_copy(args[1]);
-        if (name.empty() || !pf::file_exists(u.bestand.indexdatei(name))) {
+        const std::string datei = u.bestand.indexdatei(name);
+        if (!pf::file_exists(datei)) {
             ctx.dialogs.warning("Index \"" + name + "\" existiert nicht");
             return kFailed;
         }
+        if (db::TDbDynGrid::gesperrt(datei)) {
+            ctx.dialogs.error("Der Index \"" + name +
+                              "\" wird von einem anderen Prozess benutzt "
+                              "(Schreibzugriff blockiert); er kann jetzt nicht gelöscht werden.");
+            return kFailed;
+        }
         u.bestand.index_loeschen(name);
-        return pf::path_exists(u.bestand.indexdatei(name)) ? kFailed : kOk;
+        if (pf::path_exists(datei)) {
+            ctx.dialogs.error("Der Index \"" + name + "\" wurde nicht gelöscht (zum Löschen --yes angeben).");
+            return kFailed;
+        }
+        return kOk;
     }
-    ctx.err << "index: unbekannter Unterbefehl " << sub << '\n';
-    return kUsage;
+    return falscher_aufruf(ctx.err, "index: unbekannter Unterbefehl " + sub, alle);
 }
 
-// "[--json] FILE"
-bool datei_argument(const std::vector<std::string> &args, bool &als_json, std::string &datei) {
+// "[--json] FILE"; false with the reason on wrong arguments.
+bool datei_argument(const std::vector<std::string> &args, bool &als_json, std::string &datei, std::string &fehler) {
     als_json = false;
     datei.clear();
+    bool gegeben = false;
     for (const auto &a : args) {
-        if (a == "--json")
+        if (a == "--json") {
             als_json = true;
-        else if (datei.empty() && !a.empty())
-            datei = a;
-        else
+        } else if (a.rfind("--", 0) == 0) {
+            fehler = "Unbekannte Option: " + a;
             return false;
+        } else if (gegeben) {
+            fehler = "überzähliges Argument: " + a;
+            return false;
+        } else {
+            datei = a;
+            gegeben = true;
+        }
     }
+    if (datei.empty())
+        fehler = "DATEI fehlt";
     return !datei.empty();
 }
 
 int info_befehl(Context &ctx, const std::vector<std::string> &args) {
     bool als_json = false;
-    std::string datei;
-    if (!datei_argument(args, als_json, datei))
-        return kUsage;
+    std::string datei, grund;
+    if (!datei_argument(args, als_json, datei, grund))
+        return falscher_aufruf(ctx.err, "info: " + grund, aufruf_info);
     konfig_lesen(ctx.data_folder);
     if (!pf::file_exists(datei)) {
         ctx.dialogs.error(datei + " Datei wurde nicht gefunden");
@@ -265,9 +309,9 @@ const char *tagtyp_name(tags::RTagtyp t) {
 
 int tags_befehl(Context &ctx, const std::vector<std::string> &args) {
     bool als_json = false;
-    std::string datei;
-    if (!datei_argument(args, als_json, datei))
-        return kUsage;
+    std::string datei, fehler;
+    if (!datei_argument(args, als_json, datei, fehler))
+        return falscher_aufruf(ctx.err, "tags: " + fehler, aufruf_tags);
     konfig_lesen(ctx.data_folder);
     tags::TAdvancedTag tag;
     if (!tag.loadfromfile(datei, true)) {
@@ -330,11 +374,10 @@ int tags_befehl(Context &ctx, const std::vector<std::string> &args) {
 
 // Registered when the program starts.
 const bool registriert = [] {
-    commands()["index"] = {"index list | index create NAME VERZ… [--no-subdirs] [--audio-only|--video-only] "
-                           "[--no-cue] | index update NAME [VERZ…] | index delete NAME",
-                           index_befehl};
-    commands()["info"] = {"info [--json] DATEI", info_befehl};
-    commands()["tags"] = {"tags [--json] DATEI", tags_befehl};
+    commands()["index"] = {
+        std::string(aufruf_list) + " | " + aufruf_create + " | " + aufruf_update + " | " + aufruf_delete, index_befehl};
+    commands()["info"] = {aufruf_info, info_befehl};
+    commands()["tags"] = {aufruf_tags, tags_befehl};
     return true;
 }();
 

@@ -1,6 +1,7 @@
 // The commands of the search subsystem: "search" and "export".
 #include <cstdio>
 #include <optional>
+#include <sstream>
 
 #include "app/ini_file.h"
 #include "app/os_api.h"
@@ -12,6 +13,7 @@
 #include "index/index_list.h"
 #include "index/index_record.h"
 #include "media/file_types.h"
+#include "platform/escape.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "search/ergebnisliste.h"
@@ -63,12 +65,12 @@ struct Suchoptionen {
     se::Exportoptionen export_opt;
 };
 
-// Parses the search options (and with `exportieren` those of the export); false with a message on a wrong one.
+// Parses the search options (and with `exportieren` those of the export); false with the reason on a wrong one.
 bool optionen_lesen(const std::vector<std::string> &args, bool exportieren, Suchoptionen &o, std::ostream &err) {
     auto buchstabe = [&](const std::string &name, const std::string &wert, const char *erlaubt,
                          std::optional<char> &ziel) {
         if (wert.size() != 1 || std::string_view(erlaubt).find(wert[0]) == std::string_view::npos) {
-            err << name << ": erlaubt ist eines von " << erlaubt << '\n';
+            err << name << ": erlaubt ist eines von " << erlaubt;
             return false;
         }
         ziel = wert[0];
@@ -78,7 +80,7 @@ bool optionen_lesen(const std::vector<std::string> &args, bool exportieren, Such
         const std::string &a = args[i];
         auto wert = [&](std::string &w) {
             if (i + 1 >= args.size()) {
-                err << a << " braucht einen Wert\n";
+                err << a << " braucht einen Wert";
                 return false;
             }
             w = args[++i];
@@ -115,14 +117,14 @@ bool optionen_lesen(const std::vector<std::string> &args, bool exportieren, Such
                 return false;
             o.sortierung = std::atoi(w.c_str());
             if (o.sortierung < 1 || o.sortierung > se::sortierarten) {
-                err << "--sort: 1 bis 16\n";
+                err << "--sort: 1 bis 16";
                 return false;
             }
         } else if (exportieren && a == "--format") {
             if (!wert(o.format))
                 return false;
-            if (o.format != "text" && o.format != "m3u" && o.format != "csv") {
-                err << "--format: text, m3u oder csv\n";
+            if (o.format != "text" && o.format != "m3u" && o.format != "m3u8" && o.format != "csv") {
+                err << "--format: text, m3u, m3u8 oder csv";
                 return false;
             }
         } else if (exportieren && a == "--out") {
@@ -148,7 +150,7 @@ bool optionen_lesen(const std::vector<std::string> &args, bool exportieren, Such
                 return false;
             o.export_opt.se_ersetzen1 = true;
         } else if (a.rfind("--", 0) == 0) {
-            err << "Unbekannte Option: " << a << '\n';
+            err << "Unbekannte Option: " << a;
             return false;
         } else {
             o.text += (o.text_gegeben ? " " : "") + a;
@@ -156,15 +158,15 @@ bool optionen_lesen(const std::vector<std::string> &args, bool exportieren, Such
         }
     }
     if (o.index && o.alle) {
-        err << "--index und --all schließen sich aus\n";
+        err << "--index und --all schließen sich aus";
         return false;
     }
     if (!o.text_gegeben) {
-        err << "SUCHTEXT fehlt\n";
+        err << "SUCHTEXT fehlt";
         return false;
     }
     if (exportieren && (o.format.empty() || o.ziel.empty())) {
-        err << "--format und --out sind nötig\n";
+        err << "--format und --out sind nötig";
         return false;
     }
     return true;
@@ -229,9 +231,11 @@ bool suchen(Context &ctx, Suchlauf &s, const Suchoptionen &o) {
 
 int search_befehl(Context &ctx, const std::vector<std::string> &args) {
     Suchoptionen o;
-    if (!optionen_lesen(args, false, o, ctx.err))
-        return kUsage;
+    std::ostringstream grund;
+    if (!optionen_lesen(args, false, o, grund))
+        return falscher_aufruf(ctx.err, "search: " + grund.str(), commands()["search"].usage);
     Suchlauf s(ctx, o);
+    s.db.set_lesemodus_melden(false); // a search never writes: another process holding the index is no matter
     if (!suchen(ctx, s, o))
         return kFailed;
     se::TErgebnisliste &l = s.liste;
@@ -255,8 +259,9 @@ int search_befehl(Context &ctx, const std::vector<std::string> &args) {
                 ctx.out << (i ? ", " : "") << json(pf::trim(teile[i]));
             ctx.out << "]}";
         } else {
-            ctx.out << name << '\t' << pfad << '\t' << index << '\t'
-                    << se::detail::ersetzen(info, se::zinf_trenner, " | ") << '\n';
+            // Control characters in a name are escaped (as `ls -b` does): one hit stays one line.
+            ctx.out << pf::escape_control(name) << '\t' << pf::escape_control(pfad) << '\t' << pf::escape_control(index)
+                    << '\t' << pf::escape_control(se::detail::ersetzen(info, se::zinf_trenner, " | ")) << '\n';
         }
     }
     if (o.als_json)
@@ -266,9 +271,11 @@ int search_befehl(Context &ctx, const std::vector<std::string> &args) {
 
 int export_befehl(Context &ctx, const std::vector<std::string> &args) {
     Suchoptionen o;
-    if (!optionen_lesen(args, true, o, ctx.err))
-        return kUsage;
+    std::ostringstream grund;
+    if (!optionen_lesen(args, true, o, grund))
+        return falscher_aufruf(ctx.err, "export: " + grund.str(), commands()["export"].usage);
     Suchlauf s(ctx, o);
+    s.db.set_lesemodus_melden(false);
     if (!suchen(ctx, s, o))
         return kFailed;
     // The information column as the main window's thread fills it.
@@ -285,9 +292,10 @@ int export_befehl(Context &ctx, const std::vector<std::string> &args) {
     se::Texportliste e(s.liste, s.dialogs, s.konfig.AlsEigeneSpalte >= 1);
     e.optionen = o.export_opt;
     e.Dateiname = o.ziel;
-    const se::Exportformat f = o.format == "m3u" ? se::Exportformat::M3u
-                               : o.format == "csv" ? se::Exportformat::Daten
-                                                   : se::Exportformat::Text;
+    const se::Exportformat f = o.format == "m3u"    ? se::Exportformat::M3u
+                               : o.format == "m3u8" ? se::Exportformat::M3u8
+                               : o.format == "csv"  ? se::Exportformat::Daten
+                                                    : se::Exportformat::Text;
     return e.exportieren(f) ? kOk : kFailed;
 }
 
@@ -295,9 +303,10 @@ const bool registriert = [] {
     commands()["search"] = {"search [--index NAME | --all] [--mode g|u|o|n] [--source t|a|g|l|w] [--media a|v|l] "
                             "[--sort N] [--desc] [--shuffle] [--json] [--input TEXT] SUCHTEXT",
                             search_befehl};
-    commands()["export"] = {"export [Suchoptionen] --format text|m3u|csv --out DATEI [--folder-lines] [--file-list] "
-                            "[--drive-to PRÄFIX] [--slashes] [--apostrophe TEXT] [--quote TEXT] SUCHTEXT",
-                            export_befehl};
+    commands()["export"] = {
+        "export [Suchoptionen] --format text|m3u|m3u8|csv --out DATEI [--folder-lines] [--file-list] "
+        "[--drive-to PRÄFIX] [--slashes] [--apostrophe TEXT] [--quote TEXT] SUCHTEXT",
+        export_befehl};
     return true;
 }();
 

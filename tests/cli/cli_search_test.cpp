@@ -74,6 +74,14 @@ TEST_F(CliSearchTest, HitsAsLinesWithTheConfiguredInformation) {
     EXPECT_EQ(r.out, "");
 }
 
+// Control characters in names are escaped as `ls -b` does: one hit stays one line.
+TEST_F(CliSearchTest, ControlCharactersInNamesAreEscaped) {
+    schreiben("Seltsam", {{"Zeile\neins", "/m/tab\there\r\n.mp3", zinf({{2, "01:00"}})}});
+    CliRun r = run({"search", "--index", "Seltsam", "zeile"});
+    EXPECT_EQ(r.status, kOk) << r.err;
+    EXPECT_EQ(r.out, "Zeile\\neins\t/m/tab\\there\\r\\n.mp3\tseltsam\tMP3 | 01:00 | unbew. | - -\n");
+}
+
 TEST_F(CliSearchTest, JsonAndExtendedCriteria) {
     CliRun r = run({"search", "--all", "--json", "--source", "w", "Wertung mind.: 4"});
     EXPECT_EQ(r.status, kOk) << r.err;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -30,7 +31,54 @@ TEST(Cli, WrongUsageExitsWithTwo) {
     EXPECT_EQ(run({"--bogus"}).status, kUsage);
     CliRun r = run({"no-such-command"});
     EXPECT_EQ(r.status, kUsage);
-    EXPECT_NE(r.err.find("Unbekannter Befehl: no-such-command"), std::string::npos);
+    EXPECT_TRUE(r.err.starts_with("Fehler: Unbekannter Befehl: no-such-command\nAufruf: ")) << r.err;
+}
+
+// Every usage error names what is wrong in one "Fehler" line and shows the command's synopsis.
+TEST(Cli, UsageErrorsSayWhatIsWrong) {
+    const fs::path dir = fs::path(testing::TempDir()) / ("kk_cli_usage_" + std::to_string(::getpid()));
+    const std::string aufruf = "Aufruf: klangkiste-cli [--data VERZEICHNIS] [--yes] ";
+    struct Fall {
+        std::vector<std::string> args;
+        std::string fehler, synopsis;
+    };
+    const Fall faelle[] = {
+        {{"index", "list", "extra"}, "index list: überzähliges Argument: extra", "index list"},
+        {{"index", "delete"}, "index delete: NAME fehlt", "index delete NAME"},
+        {{"index", "delete", "a", "b"}, "index delete: überzähliges Argument: b", "index delete NAME"},
+        {{"index", "update"},
+         "index update: NAME fehlt",
+         "index update NAME [VERZ…] [--no-subdirs] [--audio-only|--video-only] [--no-cue]"},
+        {{"index", "create", "X"},
+         "index create: VERZEICHNIS fehlt",
+         "index create NAME VERZ… [--no-subdirs] [--audio-only|--video-only] [--no-cue]"},
+        {{"index", "create", "X", "d", "--bogus"},
+         "index create: Unbekannte Option: --bogus",
+         "index create NAME VERZ… [--no-subdirs] [--audio-only|--video-only] [--no-cue]"},
+        {{"info"}, "info: DATEI fehlt", "info [--json] DATEI"},
+        {{"info", "--json"}, "info: DATEI fehlt", "info [--json] DATEI"},
+        {{"info", "a", "b"}, "info: überzähliges Argument: b", "info [--json] DATEI"},
+        {{"tags"}, "tags: DATEI fehlt", "tags [--json] DATEI"},
+        {{"tags", "--json"}, "tags: DATEI fehlt", "tags [--json] DATEI"},
+        {{"tags", "--xml", "a"}, "tags: Unbekannte Option: --xml", "tags [--json] DATEI"},
+        {{"search"}, "search: SUCHTEXT fehlt", commands()["search"].usage},
+        {{"search", "--sort", "99", "x"}, "search: --sort: 1 bis 16", commands()["search"].usage},
+        {{"export", "x"}, "export: --format und --out sind nötig", commands()["export"].usage},
+        {{"export", "--format", "pls", "--out", "f", "x"},
+         "export: --format: text, m3u, m3u8 oder csv",
+         commands()["export"].usage},
+    };
+    for (const auto &f : faelle) {
+        CliRun r = kk::cli::testhilfe::run_in_process(f.args, dir.string());
+        EXPECT_EQ(r.status, kUsage) << f.fehler;
+        EXPECT_EQ(r.err, "Fehler: " + f.fehler + "\n" + aufruf + f.synopsis + "\n");
+        EXPECT_EQ(r.out, "");
+    }
+    // An empty data folder is no data folder.
+    CliRun r = run({"--data", "", "index", "list"});
+    EXPECT_EQ(r.status, kUsage);
+    EXPECT_TRUE(r.err.starts_with("Fehler: --data braucht ein Verzeichnis\n" + aufruf + "BEFEHL …\n")) << r.err;
+    fs::remove_all(dir);
 }
 
 TEST(Cli, MessagesAreOneLineWithTheirKind) {

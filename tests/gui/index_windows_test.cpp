@@ -252,7 +252,7 @@ private slots:
         QVERIFY(u.erstellung.verzliste_aktuell.liste().empty());
     }
 
-    void typingAskesAboutAnExistingNameOnceTypingHasPaused() {
+    void typingAsksAboutAnExistingNameOnceTypingHasPaused() {
         Umgebung u(dialogs_);
         const std::string ordner = medienordner(u.daten);
         QVERIFY(bauen(u, "Rock", ordner));
@@ -275,6 +275,31 @@ private slots:
             w->close();
         });
         QVERIFY(!u.erstellen.anzeigen(false, ""));
+    }
+
+    // An index name becomes a file name in the index folder: a path, "." or ".." is refused and nothing is built.
+    void createRefusesNamesThatAreNoFileNames() {
+        Umgebung u(dialogs_);
+        const std::string musik = medienordner(u.daten);
+        const std::vector<std::string> namen = {"../../opfer", "a/b", "a\\b", ".", " .. "};
+        wenn_offen<gui::Tindexerstellen>([&](gui::Tindexerstellen *w) {
+            ordner_hinzufuegen(w, musik);
+            for (const auto &n : namen) {
+                w->indexname->setEditText(gui::qs(n));
+                w->erstellen->click();
+                QVERIFY(w->isVisible());
+            }
+            w->close();
+        });
+        QVERIFY(!u.erstellen.anzeigen(false, ""));
+        std::vector<std::string> erwartet;
+        for (const char *n : {"../../opfer", "a/b", "a\\b", ".", ".."})
+            erwartet.push_back(std::string("Ungültiger Indexname \"") + n +
+                               "\": ein Indexname darf weder \"/\" noch \"\\\" noch Steuerzeichen enthalten und "
+                               "nicht \".\" oder \"..\" sein.");
+        QCOMPARE(dialogs_.texts_of(MessageKind::Warning), erwartet);
+        QVERIFY(fs::is_empty(u.indexordner()));
+        QVERIFY(!fs::exists(fs::path(u.daten).parent_path() / "opfer.db"));
     }
 
     void updateOffersStoredFoldersAfterAQuarterSecond() {

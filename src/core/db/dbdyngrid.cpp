@@ -140,6 +140,8 @@ bool TDbDynGrid::db_init(const std::string &dpfad, const Rdnamen &dnamen, int me
     for (const auto &n : dnamen)
         fdbnamen_.push_back({platform::ascii_lower(n), 0});
     fdbmode_ = 1;
+    schreibfehler_.clear();
+    nicht_geladen_.clear();
     fdbfileupdateaktiv_ = true;
     fdbfileupdateonsetcell_ = false;
     bool ok = true;
@@ -149,6 +151,7 @@ bool TDbDynGrid::db_init(const std::string &dpfad, const Rdnamen &dnamen, int me
         bool convert = false;
         if (!TDBdyngridimport::checkheaderrevision(path, convert, dialogs_)) {
             dialogs_.warning("db_init() Init Fehler (checkheaderrevision): \r" + name + "!");
+            nicht_geladen_ = name;
             ok = false;
             break;
         }
@@ -173,11 +176,13 @@ bool TDbDynGrid::db_init(const std::string &dpfad, const Rdnamen &dnamen, int me
                 throw DbError("Init Fehler (laden): " + name + "!");
         } catch (const std::exception &e) {
             dialogs_.warning(std::string("db_init() Exception: ") + e.what());
+            nicht_geladen_ = name;
             ok = false;
             break;
         } catch (...) {
             dialogs_.warning("db_init() Exception: Sie haben mehrere Dateien mit unterschiedlichem CC geladen, laden "
                              "Sie die Datein einzeln!");
+            nicht_geladen_ = name;
             ok = false;
             break;
         }
@@ -233,7 +238,7 @@ std::int64_t TDbDynGrid::db_addrow(const dbrowdata &newdata) {
         fdbfileupdateaktiv_ = true;
         ok = dbf_fileupdate(r);
     }
-    if (!ok)
+    if (!ok && schreibfehler_melden())
         dialogs_.warning(prefix + "row (" + std::to_string(r) + ") Fehler beim Updaten der Datei!" + quelle());
     repaint_row(r);
     return r;
@@ -275,7 +280,7 @@ bool TDbDynGrid::db_updaterow(std::int64_t r, const dbrowdata &updateddata) {
         fdbfileupdateaktiv_ = true;
         ok = dbf_fileupdate(r);
     }
-    if (!ok)
+    if (!ok && schreibfehler_melden())
         dialogs_.warning(prefix + "row (" + std::to_string(r) + ") Fehler beim Updaten der Datei!" + quelle());
     repaint_row(r);
     return true;

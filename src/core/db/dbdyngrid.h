@@ -79,6 +79,12 @@ struct FreeSlot {
     std::int64_t length = 0;
 };
 
+// Fault point for tests: called before every write of n bytes at offset to a database file (also the header of a
+// new file, written to its temporary name); a result other than 0 makes that write fail with that errno value
+// before anything is written. Never set by the program.
+using WriteFault = std::function<int(const std::string &path, std::uint64_t offset, std::size_t n)>;
+void set_write_fault_for_tests(WriteFault fault);
+
 enum class SyncPolicy {
     EachChange, // every row write is flushed to disk before the operation returns
     Batched,    // flushed at least once a second and by db_flush (index builds)
@@ -176,6 +182,24 @@ public:
     // flushing, so that a killed process can leave garbled or lost rows. Never used by the program.
     void set_unsafe_writes_for_tests(bool on) { unsafe_writes_ = on; }
 
+    // The first write to a file that failed since the last db_init (file and cause), empty when none did. A row
+    // operation still reports its row as changed in memory; a caller that must know that the file holds it asks
+    // here.
+    const std::string &schreibfehler() const { return schreibfehler_; }
+    // Whether write failures are shown as warnings (a build reports them once itself).
+    void set_schreibfehler_melden(bool on) { schreibfehler_melden_ = on; }
+    // Whether opening a file read-only because another process holds it is shown as a warning (a reader that never
+    // writes has nothing to report).
+    void set_lesemodus_melden(bool on) { lesemodus_melden_ = on; }
+    // True when a loaded file is open read-only: changes stay in memory.
+    bool schreibgeschuetzt() const;
+    // The name of the file db_init could not load, empty when it loaded all.
+    const std::string &nicht_geladen() const { return nicht_geladen_; }
+    // True when another process holds the write lock of the file.
+    static bool gesperrt(const std::string &path);
+    // The name under which a new file is written until its header is complete (not a ".db" name).
+    static std::string temporaerer_name(const std::string &datei) { return datei + ".neu"; }
+
     static constexpr const char *fh_source = "_ShareIntern\\units\\db\\dbdyngridfilehandler_unit";
 
 protected:
@@ -209,6 +233,12 @@ protected:
     std::string Fdbcontenttype_;
     std::vector<std::string> Fdbcontentparameter_;
     bool suppress_shape_notes_ = false;
+    std::string schreibfehler_;
+    bool schreibfehler_melden_ = true;
+    bool lesemodus_melden_ = true;
+    std::string nicht_geladen_;
+    // Failures are shown unless a caller that reports write failures itself has had one.
+    bool schreibfehler_melden() const { return schreibfehler_melden_ || schreibfehler_.empty(); }
 
 private:
     bool _del(std::int64_t r, dbdatei &file);
@@ -217,6 +247,7 @@ private:
               std::int64_t old_offset);
     void add_free_slot(std::int32_t file, std::int64_t offset, std::int64_t length);
     bool write_or_throw(dbdatei &file, std::uint64_t offset, const void *data, std::size_t n);
+    [[noreturn]] void write_failed(const dbdatei &file, int err);
     void barrier(dbdatei &file);
     void after_change(dbdatei &file);
     bool increment_dc(dbdatei &file);

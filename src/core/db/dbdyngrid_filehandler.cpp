@@ -33,7 +33,35 @@ std::string replace_first(std::string pattern, const std::string &value) {
 
 std::string key_of(const std::string &path) { return platform::ascii_lower(platform::trim(path)); }
 
+WriteFault &write_fault() {
+    static WriteFault fault;
+    return fault;
+}
+
+int injected_error(const std::string &path, std::uint64_t offset, std::size_t n) {
+    const WriteFault &f = write_fault();
+    return f ? f(path, offset, n) : 0;
+}
+
 } // namespace
+
+void set_write_fault_for_tests(WriteFault fault) {
+    write_fault() = std::move(fault);
+}
+
+bool TDbDynGridFileHandler::gesperrt(const std::string &path) {
+    platform::FileHandle f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!f.valid())
+        return false;
+    return ::flock(f.fd(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+bool TDbDynGridFileHandler::schreibgeschuetzt() const {
+    for (const auto &f : Fdbfiles_)
+        if (f->isopen && f->readonly)
+            return true;
+    return false;
+}
 
 TDbDynGridFileHandler::~TDbDynGridFileHandler() = default;
 
@@ -125,7 +153,7 @@ bool TDbDynGridFileHandler::dbf_closeallfiles() {
     assert_base("dbf_closeallfiles()", fh_source);
     for (auto &f : Fdbfiles_) {
         if (!f->dateinamepfad.empty() && f->isopen) {
-            if (f->dirty && !f->f.datasync())
+            if (f->dirty && !f->f.datasync() && schreibfehler_melden())
                 dialogs_.warning(replace_first("TDbDynGrid: Fehler beim Schließen von %s", f->real_path));
             f->f.close();
         }
@@ -149,7 +177,11 @@ bool TDbDynGridFileHandler::dbf_flush() {
     bool ok = true;
     for (auto &f : Fdbfiles_)
         if (f->isopen && f->dirty) {
-            ok = f->f.datasync() && ok;
+            if (!f->f.datasync()) {
+                if (schreibfehler_.empty())
+                    schreibfehler_ = f->real_path + ": " + platform::error_text(errno);
+                ok = false;
+            }
             f->dirty = false;
         }
     last_sync_ = std::chrono::steady_clock::now();
@@ -181,23 +213,45 @@ bool TDbDynGridFileHandler::dbf_createfile(const std::string &datei, const Rinde
         dialogs_.warning(prefix + e.what() + "(err=0)");
         return false;
     }
-    const int fd = ::open(datei.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const int err = errno;
-        dialogs_.warning(prefix + platform::error_text(err) + "(err=" + std::to_string(err) + ")");
+    schreibfehler_.clear();
+    auto fehler = [&](int err) {
+        schreibfehler_ = datei + ": " + platform::error_text(err);
+        if (schreibfehler_melden_)
+            dialogs_.warning(prefix + platform::error_text(err) + "(err=" + std::to_string(err) + ")");
         return false;
+    };
+    // An existing file is replaced only while no other process holds it; its lock is kept until it is replaced.
+    platform::FileHandle alt;
+    if (platform::path_exists(datei)) {
+        alt = platform::FileHandle(::open(datei.c_str(), O_RDONLY | O_CLOEXEC));
+        if (alt.valid() && ::flock(alt.fd(), LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            dialogs_.warning(prefix + "Datei wird von einem anderen Prozess belegt (err=" + std::to_string(err) + ")");
+            return false;
+        }
     }
+    // The file is written under a temporary name and appears under its own only with its header complete: a
+    // full disk or a killed process never leaves a ".db" without one.
+    const std::string temp = temporaerer_name(datei);
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return fehler(errno);
     platform::FileHandle f(fd);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         dialogs_.warning(prefix + "Datei wird von einem anderen Prozess belegt (err=" + std::to_string(err) + ")");
         return false;
     }
-    if (!f.truncate(0) || !f.write_at(0, header.data(), header.size()) || !f.datasync()) {
-        const int err = errno;
-        dialogs_.warning(prefix + platform::error_text(err) + "(err=" + std::to_string(err) + ")");
-        return false;
+    if (!f.truncate(0))
+        return fehler(errno);
+    const int injected = injected_error(temp, 0, header.size());
+    if (injected != 0 || !f.write_at(0, header.data(), header.size()) || !f.datasync() ||
+        ::rename(temp.c_str(), datei.c_str()) != 0) {
+        const int err = injected != 0 ? injected : errno;
+        ::unlink(temp.c_str());
+        return fehler(err);
     }
+    platform::sync_folder(std::string(platform::extract_file_dir(datei)));
     return true;
 }
 
@@ -216,7 +270,7 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
         dialogs_.warning("db_addload() " + replace_first("Fehler beim Öffnen von %s", path));
         return false;
     }
-    if (readonly)
+    if (readonly && lesemodus_melden_)
         dialogs_.warning(replace_first("Achtung: ein anderer Prozess blockiert den Schreibzugriff auf %s! Die Datei "
                                        "wurde im Lesemodus geöffnet (Rückschreiben von Daten ist nicht möglich)!",
                                        path));
@@ -412,13 +466,12 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
                 file->dirty = true;
             }
         }
-        if (records_read != header.dc) {
-            if (!readonly) {
-                const std::string dc = dbformat::ten_digits(records_read);
-                file->dc = -1;
-                write_or_throw(*file, dbformat::dc_offset, dc.data(), dc.size());
-                file->dirty = true;
-            }
+        // Read-only, the file belongs to a writer (perhaps in the middle of a record): its count is left to it.
+        if (records_read != header.dc && !readonly) {
+            const std::string dc = dbformat::ten_digits(records_read);
+            file->dc = -1;
+            write_or_throw(*file, dbformat::dc_offset, dc.data(), dc.size());
+            file->dirty = true;
             char msg[512];
             std::snprintf(msg, sizeof msg, "Warnung beim Laden von %s: Datenanzahl stimmt nicht! (ist/sol) %lld %lld",
                           path.c_str(), static_cast<long long>(records_read), static_cast<long long>(header.dc));
@@ -511,12 +564,20 @@ void TDbDynGridFileHandler::add_free_slot(std::int32_t file, std::int64_t offset
     fdbrowsinfdeleted_[static_cast<std::size_t>(fdbrowsinfdeletedrowindex_)] = FreeSlot{file, offset, length};
 }
 
+void TDbDynGridFileHandler::write_failed(const dbdatei &file, int err) {
+    if (schreibfehler_.empty())
+        schreibfehler_ = file.real_path + ": " + platform::error_text(err);
+    throw DbError(platform::error_text(err));
+}
+
 bool TDbDynGridFileHandler::write_or_throw(dbdatei &file, std::uint64_t offset, const void *data, std::size_t n) {
     // The unsafe test writer pauses between its pieces so that a crash harness reliably hits the gaps.
     if (unsafe_writes_)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (const int injected = injected_error(file.real_path, offset, n); injected != 0)
+        write_failed(file, injected);
     if (!file.f.write_at(offset, data, n))
-        throw DbError(platform::error_text(errno));
+        write_failed(file, errno);
     file.dirty = true;
     return true;
 }
@@ -525,7 +586,7 @@ void TDbDynGridFileHandler::barrier(dbdatei &file) {
     if (unsafe_writes_ || sync_policy_ != SyncPolicy::EachChange)
         return;
     if (!file.f.datasync())
-        throw DbError(platform::error_text(errno));
+        write_failed(file, errno);
 }
 
 void TDbDynGridFileHandler::after_change(dbdatei &file) {
@@ -534,7 +595,7 @@ void TDbDynGridFileHandler::after_change(dbdatei &file) {
     const auto now = std::chrono::steady_clock::now();
     if (sync_policy_ == SyncPolicy::EachChange) {
         if (!file.f.datasync())
-            throw DbError(platform::error_text(errno));
+            write_failed(file, errno);
         file.dirty = false;
         last_sync_ = now;
     } else if (now - last_sync_ >= std::chrono::seconds(1)) {
@@ -641,9 +702,16 @@ bool TDbDynGridFileHandler::_ins(std::int32_t file_index, dbdatei &file, const d
         data += dbformat::stx;
         data += rec;
         data[1 + dbformat::flag_offset] = '1';
-        write_or_throw(file, at, data.data(), data.size());
+        try {
+            write_or_throw(file, at, data.data(), data.size());
+            increment_dc(file);
+        } catch (...) {
+            // A record cut short (a full disk) or not counted is taken off again: the file ends with its last
+            // whole, counted record.
+            (void)file.f.truncate(at);
+            throw;
+        }
         file.size = at + data.size();
-        increment_dc(file);
         barrier(file);
         write_or_throw(file, at + 1 + dbformat::flag_offset, "0", 1);
     }
@@ -750,7 +818,8 @@ bool TDbDynGridFileHandler::dbf_fileupdate(std::int64_t r) {
             }
             after_change(*file);
         } catch (const std::exception &e) {
-            dialogs_.warning(prefix + e.what() + quelle());
+            if (schreibfehler_melden())
+                dialogs_.warning(prefix + e.what() + quelle());
             ok = false;
         }
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "index/index_build.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -16,6 +17,7 @@
 #include "index/index_record.h"
 #include "media/file_types.h"
 #include "platform/datetime.h"
+#include "platform/escape.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -34,6 +36,21 @@ class Abbruch : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Ends the build because the index file cannot be written (a full disk, another process holding it); its text
+// names the cause and is shown once.
+class Schreibabbruch : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A name the index cannot store as it is: its cells turn these bytes into blanks and read bytes that are not UTF-8
+// as replacement characters, so the row would name a path that is not there.
+bool name_nicht_speicherbar(std::string_view pfad) {
+    return !pf::is_valid_utf8(pfad) || std::any_of(pfad.begin(), pfad.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 9 || c == '\x1b';
+    });
+}
 
 // The file list looked up by path: exact spelling first, then without regard to letter case (a file system
 // that tells "a.mp3" from "A.mp3" must not let one stand for the other). Each entry is found once.
@@ -176,9 +193,11 @@ bool TIndexerstellung::zeile_fuellen(db::dbrowdata &zeile, bool cueauswerten, co
                 for (const auto &track : cue.entrys) {
                     bool ok = false;
                     try {
-                        ok = bestand_.db().db_addrow(cue_trackzeile(datei, track)) >= 0;
+                        const std::int64_t r = bestand_.db().db_addrow(cue_trackzeile(datei, track));
+                        ok = r >= 0 && bestand_.db().db_checkrow(r);
                     } catch (const std::exception &) {
                     }
+                    schreibfehler_pruefen();
                     if (!ok)
                         bestand_.dialogs().warning("Interner Fehler: db_addrow() fehlgeschlagen");
                 }
@@ -199,10 +218,18 @@ bool TIndexerstellung::zeile_fuellen(db::dbrowdata &zeile, bool cueauswerten, co
         if (db::mergesubfields(zeile[sp_zinf], zinf, zinf_mergeregeln(true), neu, nullptr))
             zeile[sp_zinf] = std::move(neu);
         return true;
+    } catch (const Schreibabbruch &) {
+        throw;
     } catch (const std::exception &e) {
         fortschritt_.addlog(datei, std::string("Exception beim Einlesen: ") + e.what());
         return false;
     }
+}
+
+void TIndexerstellung::schreibfehler_pruefen() {
+    const std::string &fehler = bestand_.db().schreibfehler();
+    if (!fehler.empty())
+        throw Schreibabbruch(fehler);
 }
 
 void TIndexerstellung::pruefdurchlauf(const Aufbaukontext &kontext) {
@@ -243,13 +270,15 @@ void TIndexerstellung::pruefdurchlauf(const Aufbaukontext &kontext) {
                 !md::dateityp_in_liste(pfad, md::typen_cue())) {
                 db::dbrowdata zeile;
                 if (db.db_getrow(zeile_nr, zeile) && zeile_fuellen(zeile, false, kontext, t)) {
-                    ++zaehler.aktualisiert;
                     bool ok = false;
                     try {
                         ok = db.db_updaterow(zeile_nr, zeile);
                     } catch (const std::exception &) {
                     }
-                    if (!ok)
+                    schreibfehler_pruefen();
+                    if (ok)
+                        ++zaehler.aktualisiert;
+                    else
                         bestand_.dialogs().warning("Interner Fehler: db_updaterow() fehlgeschlagen");
                 }
             }
@@ -261,9 +290,11 @@ void TIndexerstellung::pruefdurchlauf(const Aufbaukontext &kontext) {
                 ok = db.db_delrow(zeile_nr);
             } catch (const std::exception &) {
             }
-            if (!ok)
+            schreibfehler_pruefen();
+            if (ok)
+                ++zaehler.entfernt;
+            else
                 bestand_.dialogs().warning("Interner Fehler: db_delrow() fehlgeschlagen");
-            ++zaehler.entfernt;
         }
     }
 }
@@ -282,6 +313,12 @@ void TIndexerstellung::hinzufuegedurchlauf(const Aufbaukontext &kontext) {
         warten_solange_pausiert();
         if (datei.empty())
             continue;
+        if (name_nicht_speicherbar(datei)) {
+            fortschritt_.addlog(pf::escape_control(datei), "Dateiname enthält Zeichen, die der Index nicht speichern "
+                                                           "kann; die Datei wurde nicht aufgenommen");
+            ++zaehler.uebergangen;
+            continue;
+        }
         // A media file is opened once here: the look at it after opening tells that it is a regular file and
         // its time, and the readers read from it. What cannot be opened so is looked at by name as before.
         std::optional<md::BoundedFile> offen;
@@ -297,15 +334,29 @@ void TIndexerstellung::hinzufuegedurchlauf(const Aufbaukontext &kontext) {
         if (!zeile_fuellen(zeile, true, kontext, t, offen ? &*offen : nullptr))
             continue;
         offen.reset();
-        ++zaehler.hinzugefuegt;
         bool ok = false;
         try {
-            ok = db.db_addrow(zeile) >= 0;
+            const std::int64_t r = db.db_addrow(zeile);
+            ok = r >= 0 && db.db_checkrow(r);
         } catch (const std::exception &) {
         }
-        if (!ok)
+        schreibfehler_pruefen();
+        if (ok)
+            ++zaehler.hinzugefuegt;
+        else
             bestand_.dialogs().warning("Interner Fehler: db_addrow() fehlgeschlagen");
     }
+}
+
+std::string TIndexerstellung::zaehler_text() const {
+    std::string text = "entfernte Dateien: " + std::to_string(zaehler.entfernt) +
+                       "\n\raktualisierte Dateien: " + std::to_string(zaehler.aktualisiert) +
+                       "\n\rhinzugefügte Dateien: " + std::to_string(zaehler.hinzugefuegt);
+    if (zaehler.behalten > 0)
+        text += "\n\rbehaltene Einträge (Verzeichnis nicht erreichbar): " + std::to_string(zaehler.behalten);
+    if (zaehler.uebergangen > 0)
+        text += "\n\rübergangene Dateien (Name im Index nicht speicherbar): " + std::to_string(zaehler.uebergangen);
+    return text;
 }
 
 bool TIndexerstellung::index_erstellen(const std::string &indexname, bool schnell,
@@ -314,6 +365,10 @@ bool TIndexerstellung::index_erstellen(const std::string &indexname, bool schnel
     db::TDbDynGrid &db = bestand_.db();
     ui::Dialogs &dialogs = bestand_.dialogs();
     const std::string name = pf::trim_copy(indexname);
+    if (const std::string fehler = indexname_fehler(name); !fehler.empty()) {
+        dialogs.error(fehler);
+        return false;
+    }
     const std::string ordner = bestand_.indexverzeichnis();
     const std::string datei = bestand_.indexdatei(name);
     if (schnell && !pf::file_exists(datei))
@@ -336,33 +391,52 @@ bool TIndexerstellung::index_erstellen(const std::string &indexname, bool schnel
         kontext.ignorewoerter.push_back(pf::trim_copy(w));
     kontext.cb_status = cb_status;
 
+    const std::string gesperrt_text = "Der Index \"" + name +
+                                      "\" wird von einem anderen Prozess benutzt (Schreibzugriff blockiert); er kann "
+                                      "jetzt nicht erstellt oder aktualisiert werden.";
     const double start = pf::to_day_value(pf::now_local());
     app::Debug_Log("Index Init");
     fortschritt_.zeigen("Bitte warten");
     fortschritt_.setaktion("Index Init");
     fortschritt_.forcehandle();
+    // Write failures and a file held by another process end the build with one message of its own.
+    db.set_schreibfehler_melden(false);
+    db.set_lesemodus_melden(false);
+    auto aufraeumen = [&](const char *caption, const char *aktion) {
+        db.set_sync_policy(db::SyncPolicy::EachChange);
+        db.db_done();
+        db.set_schreibfehler_melden(true);
+        db.set_lesemodus_melden(true);
+        speicher_freigeben();
+        fortschritt_.caption = caption;
+        fortschritt_.zahlstat_restzeit = "--";
+        fortschritt_.setaktion(aktion);
+        fortschritt_.closeframe();
+    };
     try {
         if (!schnell) {
+            // The file of another process is never taken away from it.
+            if (pf::path_exists(datei) && db::TDbDynGrid::gesperrt(datei))
+                throw Schreibabbruch(gesperrt_text);
             if (pf::path_exists(datei) && !pf::remove_file(datei))
                 throw std::runtime_error("Fehler beim Löschen der Datenbank " + datei);
-            if (!db.db_createfile(ordner + name + db::TDbDynGrid::getdbfileext(), index_spaltenzahl,
-                                  index_spalteneinstellungen(), index_inhaltstyp, {}))
-                throw std::runtime_error("Datenbank konnte nicht konvertiert werden " + datei);
+            const std::string neu = ordner + name + db::TDbDynGrid::getdbfileext();
+            if (!db.db_createfile(neu, index_spaltenzahl, index_spalteneinstellungen(), index_inhaltstyp, {}))
+                throw Schreibabbruch(db.schreibfehler().empty() ? "Datenbank konnte nicht erstellt werden " + neu
+                                                                : db.schreibfehler());
         }
         db.db_done();
         if (!db.db_init(ordner, {name}, bestand_.speichermodus()))
             throw std::runtime_error("Fehler bei db init, möglicherweise ist der Index beschädigt. Versuchen Sie es "
                                      "erneute ohne Schnellaktualisierung");
+        if (db.schreibgeschuetzt())
+            throw Schreibabbruch(gesperrt_text);
         db.set_sync_policy(db::SyncPolicy::Batched);
         pruefdurchlauf(kontext);
         hinzufuegedurchlauf(kontext);
         db.set_sync_policy(db::SyncPolicy::EachChange);
-        db.db_done();
-        speicher_freigeben();
-        fortschritt_.caption = "Einlesen abgeschlossen";
-        fortschritt_.zahlstat_restzeit = "--";
-        fortschritt_.setaktion("fertig");
-        fortschritt_.closeframe();
+        schreibfehler_pruefen(); // the last flush
+        aufraeumen("Einlesen abgeschlossen", "fertig");
 
         const double minuten = (pf::to_day_value(pf::now_local()) - start) * 24 * 60;
         std::string rate;
@@ -370,26 +444,28 @@ bool TIndexerstellung::index_erstellen(const std::string &indexname, bool schnel
             const double n = static_cast<double>(std::max<std::int64_t>(0, zaehler.aktualisiert + zaehler.hinzugefuegt));
             rate = "(" + dauer_text(n / std::max(minuten, 0.1)) + "/ Min.)";
         }
-        std::string text = "Index wurde erstellt/aktualisiert\n\rentfernte Dateien: " +
-                           std::to_string(zaehler.entfernt) +
-                           "\n\raktualisierte Dateien: " + std::to_string(zaehler.aktualisiert) +
-                           "\n\rhinzugefügte Dateien: " + std::to_string(zaehler.hinzugefuegt);
-        if (zaehler.behalten > 0)
-            text += "\n\rbehaltene Einträge (Verzeichnis nicht erreichbar): " + std::to_string(zaehler.behalten);
-        text += "\n\r\n\rDauer: " + dauer_text(minuten) + " Min.\n\r" + rate + "\n\r";
-        dialogs.information(text);
+        dialogs.information("Index wurde erstellt/aktualisiert\n\r" + zaehler_text() +
+                            "\n\r\n\rDauer: " + dauer_text(minuten) + " Min.\n\r" + rate + "\n\r");
         if (fortschritt_.sichtbar)
             dialogs.information("Bitte Lesen Sie die aufgetretenen Meldungen und schließen Sie dann das Fenster!");
         return true;
+    } catch (const Schreibabbruch &e) {
+        app::Debug_Log(e.what());
+        // Reported once, with what the index now holds (never once per file).
+        aufraeumen("Einlesen abgebrochen", "abgebrochen");
+        if (e.what() == gesperrt_text) {
+            dialogs.error(gesperrt_text);
+            return false;
+        }
+        const std::string was = schnell ? "aktualisiert" : "erstellt";
+        std::string text = "Der Index \"" + name + "\" konnte nicht " + was + " werden.\n\r" + e.what();
+        if (zaehler.entfernt + zaehler.aktualisiert + zaehler.hinzugefuegt > 0 || schnell)
+            text += "\n\rDer Index enthält, was bis dahin geschrieben wurde:\n\r" + zaehler_text();
+        dialogs.error(text);
+        return false;
     } catch (const std::exception &e) {
         app::Debug_Log(e.what());
-        db.set_sync_policy(db::SyncPolicy::EachChange);
-        db.db_done();
-        speicher_freigeben();
-        fortschritt_.caption = "Einlesen abgebrochen";
-        fortschritt_.zahlstat_restzeit = "--";
-        fortschritt_.setaktion("abgebrochen");
-        fortschritt_.closeframe();
+        aufraeumen("Einlesen abgebrochen", "abgebrochen");
         dialogs.information(abbruch_text);
         return false;
     }

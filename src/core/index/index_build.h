@@ -39,7 +39,8 @@ struct Aufbauzaehler {
     std::int64_t entfernt = 0;
     std::int64_t aktualisiert = 0;
     std::int64_t hinzugefuegt = 0;
-    std::int64_t behalten = 0; // rows kept because their folder or medium could not be reached
+    std::int64_t behalten = 0;    // rows kept because their folder or medium could not be reached
+    std::int64_t uebergangen = 0; // files left out because the index cannot store their names
 };
 
 class TIndexerstellung {
@@ -70,6 +71,9 @@ private:
     void pruefdurchlauf(const Aufbaukontext &kontext);
     void hinzufuegedurchlauf(const Aufbaukontext &kontext);
     void warten_solange_pausiert();
+    // Ends the build when a write to the index file has failed.
+    void schreibfehler_pruefen();
+    std::string zaehler_text() const;
     bool medium_fehlt(const std::string &ordner);
 
     Indexbestand &bestand_;

@@ -1,8 +1,11 @@
 #include "index/index_list.h"
 
+#include <algorithm>
+
 #include "app/ini_file.h"
 #include "index/index_record.h"
 #include "media/file_types.h"
+#include "platform/escape.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -53,12 +56,30 @@ std::string datei_im_ordner(const std::string &ordner, const std::string &datei)
 }
 } // namespace
 
+std::string indexname_fehler(std::string_view name) {
+    if (name.empty())
+        return "Sie müssen einen Indexnamen angeben!";
+    const bool steuerzeichen = std::any_of(name.begin(), name.end(),
+                                           [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; });
+    if (name == "." || name == ".." || steuerzeichen || name.find_first_of("/\\") != std::string_view::npos)
+        return "Ungültiger Indexname \"" + pf::escape_control(name) +
+               "\": ein Indexname darf weder \"/\" noch \"\\\" noch Steuerzeichen enthalten und nicht \".\" oder "
+               "\"..\" sein.";
+    return {};
+}
+
 std::string Indexbestand::indexdatei(const std::string &indexname) const {
-    return datei_im_ordner(indexverzeichnis(), pf::trim_copy(indexname) + db::TDbDynGrid::getdbfileext());
+    const std::string name = pf::trim_copy(indexname);
+    if (!indexname_fehler(name).empty())
+        return {};
+    return datei_im_ordner(indexverzeichnis(), name + db::TDbDynGrid::getdbfileext());
 }
 
 std::string Indexbestand::konfigdatei(const std::string &indexname) const {
-    return datei_im_ordner(indexverzeichnis(), pf::trim_copy(indexname) + ".ini");
+    const std::string name = pf::trim_copy(indexname);
+    if (!indexname_fehler(name).empty())
+        return {};
+    return datei_im_ordner(indexverzeichnis(), name + ".ini");
 }
 
 int Indexbestand::speichermodus() const {
@@ -115,9 +136,17 @@ bool Indexbestand::index_laden(bool alle) {
     }
     if (namen.empty())
         return false;
-    if (!db_.db_init(indexverzeichnis(), namen, speichermodus())) {
-        dialogs_.warning("Fehler bei db init");
-        return false;
+    while (!db_.db_init(indexverzeichnis(), namen, speichermodus())) {
+        // Searching all indexes, one that cannot be opened is named and left out; the others are searched.
+        const auto weg = std::find_if(namen.begin(), namen.end(), [this](const std::string &n) {
+            return pf::ascii_lower(n) == db_.nicht_geladen();
+        });
+        if (!alle || weg == namen.end() || namen.size() == 1) {
+            dialogs_.warning("Fehler bei db init");
+            return false;
+        }
+        dialogs_.warning("Der Index \"" + *weg + "\" konnte nicht geöffnet werden und wird bei der Suche übergangen.");
+        namen.erase(weg);
     }
     db_.setupdateonsetcell(false);
     for (std::int64_t r = 0; r < db_.rowcount(); ++r) {
@@ -133,7 +162,8 @@ void Indexbestand::index_schliessen() { db_.db_done(); }
 bool Indexbestand::indexkonfig_lesen(const std::string &indexname, Rverzliste &verzliste) const {
     verzliste.clear();
     bool vorhanden = false;
-    auto ini = app::IniFile::laden(konfigdatei(indexname), &vorhanden);
+    const std::string datei = konfigdatei(indexname);
+    auto ini = datei.empty() ? std::nullopt : app::IniFile::laden(datei, &vorhanden);
     if (!ini || !vorhanden)
         return false;
     for (int i = 1; i <= indexkonfig_max; ++i) {
@@ -160,6 +190,8 @@ bool Indexbestand::indexkonfig_lesen(const std::string &indexname, Rverzliste &v
 
 bool Indexbestand::indexkonfig_schreiben(const std::string &indexname, const Rverzliste &verzliste) const {
     const std::string datei = konfigdatei(indexname);
+    if (datei.empty())
+        return false;
     auto geladen = app::IniFile::laden(datei);
     app::IniFile ini;
     if (geladen) {
@@ -182,8 +214,10 @@ bool Indexbestand::indexkonfig_schreiben(const std::string &indexname, const Rve
 
 void Indexbestand::index_loeschen(const std::string &indexname) {
     const std::string name = pf::trim_copy(indexname);
-    if (name.empty())
+    if (const std::string fehler = indexname_fehler(name); !fehler.empty()) {
+        dialogs_.error(fehler);
         return;
+    }
     std::string frage = "Nicht im Index gespeicherte Informationen gehen dabei verloren,\n\r"
                         "Sie sollten vorher ein Backup über die Indexverwaltung erstellen!\n\r\n\r"
                         "Wollen Sie den Index \"%s\" wirklich löschen?";

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/settings.h"
@@ -30,6 +31,10 @@ inline constexpr const char *kein_index_eintrag = "# Kein Index geladen, bitte e
 inline constexpr const char *indexkonfig_sektion = "INDEXKONFIG";
 inline constexpr int indexkonfig_max = 1000;
 
+// Why a (trimmed) index name cannot be used, empty when it can. An index name becomes a file name in the index
+// folder: it must not be empty, ".", ".." or hold a path separator ("/" or "\\") or a control character.
+std::string indexname_fehler(std::string_view name);
+
 // The index choice of the main window (an editable drop-down list): its entries, the selected one and its text.
 struct Indexwahl {
     std::vector<std::string> items;
@@ -49,8 +54,10 @@ public:
 
     // The index folder with trailing separator (the configured network folder when that is switched on).
     std::string indexverzeichnis() const;
-    std::string indexdatei(const std::string &indexname) const;  // folder + name + ".db"
-    std::string konfigdatei(const std::string &indexname) const; // folder + name + ".ini" (any letter case)
+    // folder + name + ".db" and folder + name + ".ini" (any letter case); empty for a name that is no file name of
+    // the index folder (see indexname_fehler), so no path made from a name ever leads out of it.
+    std::string indexdatei(const std::string &indexname) const;
+    std::string konfigdatei(const std::string &indexname) const;
 
     void indexliste_fuellen(bool letzteswaehlen);
     bool index_laden(bool alle);

@@ -3,6 +3,7 @@
 #include "app/os_api.h"
 #include "media/file_types.h"
 #include "platform/datetime.h"
+#include "platform/escape.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "search/text_util.h"
@@ -14,7 +15,24 @@ namespace {
 namespace pf = kk::platform;
 constexpr const char *zeilenende = "\r\n";
 
+// A shown text on one line: its line breaks become blanks.
+std::string einzeilig(std::string s) {
+    for (char &c : s)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return s;
+}
+
 } // namespace
+
+bool Texportliste::pfad_tragbar(const std::string &pfad, bool utf8) {
+    if (pfad.find_first_of("\r\n") == std::string::npos && (utf8 || (pf::is_valid_utf8(pfad) && pf::fits_cp1252(pfad))))
+        return true;
+    ++ausgelassen;
+    dialogs_.warning("Der Pfad kann in diesem Format nicht geschrieben werden und wurde ausgelassen:\n\r" +
+                     pf::escape_control(pfad));
+    return false;
+}
 
 Texportliste::Texportliste(TErgebnisliste &liste, ui::Dialogs &dialogs, bool eigene_spalte)
     : programmversion(app::GetAppVersionStr(false)), liste_(liste), dialogs_(dialogs), eigene_spalte_(eigene_spalte) {}
@@ -65,6 +83,9 @@ std::string Texportliste::textexport() {
     bool ordner_gesetzt = false;
     std::string ordner;
     for (std::int64_t r = 0; r < g.rowcount(); ++r) {
+        if ((optionen.te_pfadausgabe || (!optionen.te_titelliste && optionen.te_dateiliste)) &&
+            !pfad_tragbar(liste_.lesedaten(0, r), false))
+            continue;
         if (optionen.te_pfadausgabe) {
             const std::string o = media::dateiverzeichnis(liste_.lesedaten(0, r));
             if (!ordner_gesetzt || o != ordner) {
@@ -78,7 +99,7 @@ std::string Texportliste::textexport() {
             std::string t = g.getcell(0, r);
             if (eigene_spalte_)
                 t += " " + detail::ersetzen(g.getcell(1, r), "\xC2\xBF", ", ");
-            zeile(t);
+            zeile(einzeilig(t));
         } else if (optionen.te_dateiliste) {
             zeile(liste_.lesedaten(0, r));
         }
@@ -86,13 +107,26 @@ std::string Texportliste::textexport() {
     return out;
 }
 
-std::string Texportliste::m3uexport() {
-    std::string out = std::string("#EXTM3U") + zeilenende;
+std::string Texportliste::m3u(bool utf8) {
+    const char *ende = utf8 ? "\n" : zeilenende;
+    std::string out = std::string("#EXTM3U") + ende;
     db::TdynGrid &g = liste_.grid();
-    for (std::int64_t r = 0; r < g.rowcount(); ++r)
-        if (!g.getcell(0, r).empty())
-            out += exportwert(liste_.lesedaten(0, r), true, true) + zeilenende;
+    for (std::int64_t r = 0; r < g.rowcount(); ++r) {
+        if (g.getcell(0, r).empty())
+            continue;
+        const std::string pfad = exportwert(liste_.lesedaten(0, r), true, true);
+        if (pfad_tragbar(pfad, utf8))
+            out += pfad + ende;
+    }
     return out;
+}
+
+std::string Texportliste::m3uexport() {
+    return m3u(false);
+}
+
+std::string Texportliste::m3u8export() {
+    return m3u(true);
 }
 
 std::string Texportliste::datenexport() {
@@ -101,13 +135,15 @@ std::string Texportliste::datenexport() {
     for (std::int64_t r = 0; r < g.rowcount(); ++r) {
         if (g.getcell(0, r).empty())
             continue;
+        const std::string pfad = pf::trim_copy(exportwert(liste_.lesedaten(0, r), true, true));
+        if (!pfad_tragbar(pfad, false))
+            continue;
         std::string rec = liste_.lesedaten(3, r);
         if (rec.empty())
             rec = "-1";
-        out += pf::trim_copy(rec) + "|" + pf::trim_copy(liste_.lesedaten(1, r)) + "|" +
-               pf::trim_copy(exportwert(liste_.lesedaten(0, r), true, true)) + "|" +
-               pf::trim_copy(exportwert(g.getcell(0, r), false, true)) + "|" + pf::trim_copy(g.getcell(1, r)) +
-               zeilenende;
+        out += pf::trim_copy(rec) + "|" + pf::trim_copy(liste_.lesedaten(1, r)) + "|" + pfad + "|" +
+               einzeilig(pf::trim_copy(exportwert(g.getcell(0, r), false, true))) + "|" +
+               einzeilig(pf::trim_copy(g.getcell(1, r))) + zeilenende;
     }
     return out;
 }
@@ -119,14 +155,18 @@ bool Texportliste::exportieren(Exportformat format) {
     }
     if (!ueberschreibenpruefen())
         return false;
-    const std::string inhalt =
-        format == Exportformat::Text ? textexport() : format == Exportformat::M3u ? m3uexport() : datenexport();
+    ausgelassen = 0;
+    const std::string inhalt = format == Exportformat::Text   ? textexport()
+                               : format == Exportformat::M3u  ? m3uexport()
+                               : format == Exportformat::M3u8 ? m3u8export()
+                                                              : datenexport();
     std::string fehler;
-    if (!pf::write_file(Dateiname, pf::utf8_to_cp1252(inhalt, '?'), &fehler)) {
+    if (!pf::write_file(Dateiname, format == Exportformat::M3u8 ? inhalt : pf::utf8_to_cp1252(inhalt, '?'), &fehler)) {
         dialogs_.warning("Fehler bei Export!\n\r" + fehler);
         return false;
     }
-    dialogs_.information("      Fertig!");
+    dialogs_.information(ausgelassen > 0 ? "      Fertig!\n\rausgelassene Einträge: " + std::to_string(ausgelassen)
+                                         : std::string("      Fertig!"));
     return true;
 }
 

@@ -364,8 +364,9 @@ void Tindexerstellen::loeschenClick() {
 void Tindexerstellen::erstellenClick() {
     const std::string name = name_getrimmt();
     name_setzen(name);
-    if (name.empty()) {
-        dialogs_.warning("Sie müssen einen Indexnamen angeben!");
+    // The name becomes a file name in the index folder (empty, a path or control characters are refused).
+    if (const std::string fehler = ix::indexname_fehler(name); !fehler.empty()) {
+        dialogs_.warning(fehler);
         return;
     }
     if (erstellung_.verzliste_aktuell.liste().empty()) {

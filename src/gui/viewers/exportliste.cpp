@@ -68,6 +68,9 @@ Texportliste::Texportliste(search::TErgebnisliste &liste, app::Konfig &konfig, u
         benannt(new QPushButton(QStringLiteral("Playlisten-Export im m3u Format"), sonder), "btnexport_m3u");
     btnexport_daten_ =
         benannt(new QPushButton(QStringLiteral("Daten-Export als CSV (Spalten)"), sonder), "btnexport_daten");
+    // The playlist with the exact path bytes in UTF-8, as Linux players read it.
+    auto *btnexport_m3u8 =
+        benannt(new QPushButton(QStringLiteral("Playlisten-Export im m3u8 Format (UTF-8)"), sonder), "btnexport_m3u8");
     auto *sl = new QGridLayout(sonder);
     sl->addWidget(se_Korrektur_pfad_, 0, 0);
     sl->addWidget(e_lwkonv_, 0, 1);
@@ -79,6 +82,7 @@ Texportliste::Texportliste(search::TErgebnisliste &liste, app::Konfig &konfig, u
     auto *knoepfe = new QHBoxLayout;
     knoepfe->addStretch();
     knoepfe->addWidget(btnexport_m3u_);
+    knoepfe->addWidget(btnexport_m3u8);
     knoepfe->addWidget(btnexport_daten_);
     sl->addLayout(knoepfe, 4, 0, 1, 2);
 
@@ -103,6 +107,7 @@ Texportliste::Texportliste(search::TErgebnisliste &liste, app::Konfig &konfig, u
     connect(se_Korrektur_pfad_, &QCheckBox::toggled, this, [this] { lwkonv_faerben(); });
     connect(btnexport_text_, &QPushButton::clicked, this, [this] { exportieren(search::Exportformat::Text); });
     connect(btnexport_m3u_, &QPushButton::clicked, this, [this] { exportieren(search::Exportformat::M3u); });
+    connect(btnexport_m3u8, &QPushButton::clicked, this, [this] { exportieren(search::Exportformat::M3u8); });
     connect(btnexport_daten_, &QPushButton::clicked, this, [this] { exportieren(search::Exportformat::Daten); });
     lwkonv_faerben();
 }

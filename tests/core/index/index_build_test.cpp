@@ -313,5 +313,63 @@ TEST_F(BuildTest, UnreachableRule) {
         EXPECT_EQ(e.unerreichbar(f.pfad), f.unerreichbar) << f.pfad;
 }
 
+// A name the index cannot store as it is (bytes it turns into blanks, bytes that are not UTF-8) would give a row
+// naming a path that is not there: such a file is left out, logged by its escaped name and counted.
+TEST_F(BuildTest, NamesTheIndexCannotStoreAreLeftOutAndCounted) {
+    medien.copy("notag.mp3", "gut.mp3");
+    const struct {
+        const char *name, *log;
+    } faelle[] = {
+        {"a\x01z.mp3", "a\\001z.mp3"},
+        {"esc\x1b.mp3", "esc\\033.mp3"},
+        {"bad\xff.mp3", "bad\\377.mp3"},
+    };
+    for (const auto &f : faelle)
+        medien.copy("notag.mp3", f.name);
+    ASSERT_TRUE(u.bauen("Namen", false, liste()));
+    EXPECT_TRUE(letzte_meldung().starts_with(meldung(0, 0, 1) +
+                                             "\n\rübergangene Dateien (Name im Index nicht speicherbar): 3\n\r"))
+        << letzte_meldung();
+    const auto zeilen = u.zeilen("Namen");
+    ASSERT_EQ(zeilen.size(), 1u);
+    EXPECT_EQ(zeilen[0][1], ordner() + "gut.mp3");
+    for (const auto &f : faelle) {
+        const auto &log = u.fortschritt.log_memo;
+        EXPECT_NE(std::find(log.begin(), log.end(), ordner() + f.log), log.end()) << f.log;
+    }
+}
+
+// A write that fails (a full disk) ends the build at once with one error naming the index and the cause; the
+// index keeps every row written before, and an update every earlier row.
+TEST_F(BuildTest, WriteFailureEndsTheBuildWithOneError) {
+    for (int i = 0; i < 40; ++i)
+        medien.copy("notag.mp3", "f" + std::to_string(100 + i) + ".mp3");
+    db::set_write_fault_for_tests([](const std::string &p, std::uint64_t off, std::size_t n) {
+        return p.ends_with(".db") && off + n > 6000 ? ENOSPC : 0;
+    });
+    EXPECT_FALSE(u.bauen("Voll", false, liste()));
+    const auto fehler = u.dialogs.texts_of(MessageKind::Error);
+    ASSERT_EQ(fehler.size(), 1u);
+    const std::string datei = u.bestand.indexverzeichnis() + "Voll.db";
+    const std::size_t n = u.zeilen("Voll").size();
+    EXPECT_EQ(fehler[0], "Der Index \"Voll\" konnte nicht erstellt werden.\n\r" + datei +
+                             ": No space left on device\n\rDer Index enthält, was bis dahin geschrieben wurde:\n\r" +
+                             meldung(0, 0, static_cast<int>(n)).substr(35));
+    EXPECT_GT(n, 5u);
+    EXPECT_LT(n, 40u);
+    EXPECT_TRUE(u.dialogs.texts_of(MessageKind::Warning).empty());
+    EXPECT_TRUE(u.dialogs.texts_of(MessageKind::Information).empty());
+    EXPECT_EQ(u.fortschritt.caption, "Einlesen abgebrochen");
+    EXPECT_FALSE(u.bestand.index_offen());
+
+    u.dialogs.clear();
+    EXPECT_FALSE(u.bauen("Voll", true, liste()));
+    ASSERT_EQ(u.dialogs.texts_of(MessageKind::Error).size(), 1u);
+    EXPECT_TRUE(u.dialogs.texts_of(MessageKind::Error)[0].starts_with(
+        "Der Index \"Voll\" konnte nicht aktualisiert werden.\n\r" + datei + ": No space left on device\n\r"));
+    EXPECT_EQ(u.zeilen("Voll").size(), n);
+    db::set_write_fault_for_tests({});
+}
+
 } // namespace
 } // namespace kk::indexing

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/datetime.h"
 #include "platform/files.h"
 #include "search/suchexport.h"
@@ -105,4 +107,59 @@ TEST_F(SuchexportListe, TargetChecksAndMessages) {
     EXPECT_FALSE(e.exportieren(Exportformat::M3u));
     ASSERT_EQ(u.dialogs.texts().size(), 1u);
     EXPECT_TRUE(u.dialogs.texts()[0].starts_with("Fehler bei Export!\n\r")) << u.dialogs.texts()[0];
+}
+
+// Paths as Linux allows them: M3U8 carries their exact bytes; the Windows-1252 formats leave out what they cannot
+// carry (naming it) and count it; no export splits a name over two lines.
+TEST(Suchexport, PathsAFormatCannotCarry) {
+    SuchUmgebung u;
+    const std::vector<std::string> pfade = {"/m/neue\nzeile.mp3", "/m/wagen\rruecklauf.mp3", "/m/kaputt\xff.mp3",
+                                            "/m/preis€.mp3", "/m/日本.mp3"};
+    std::vector<Zeile> zeilen;
+    for (std::size_t i = 0; i < pfade.size(); ++i)
+        zeilen.push_back({"t" + std::to_string(i), "/m/platz" + std::to_string(i) + ".mp3", zinf({})});
+    u.index_schreiben("musik", zeilen);
+    u.oeffnen({"musik"});
+    // The paths as the list holds them (the index itself cannot store every one of them).
+    for (std::size_t i = 0; i < pfade.size(); ++i)
+        u.db.setcell(kk::indexing::sp_datei, static_cast<std::int64_t>(i), pfade[i]);
+    u.suche.suche("*", {'t', 'g', 'a', 't'});
+    ASSERT_EQ(u.liste.trefferzahl(), 5);
+    const std::string weg = "Der Pfad kann in diesem Format nicht geschrieben werden und wurde ausgelassen:\n\r";
+    struct Fall {
+        Exportformat format;
+        std::string inhalt;
+        std::vector<std::string> ausgelassen;
+    };
+    const Fall faelle[] = {
+        {Exportformat::M3u8,
+         "#EXTM3U\n/m/kaputt\xff.mp3\n/m/preis€.mp3\n/m/日本.mp3\n",
+         {"/m/neue\\nzeile.mp3", "/m/wagen\\rruecklauf.mp3"}},
+        {Exportformat::M3u,
+         "#EXTM3U\r\n/m/preis\x80.mp3\r\n",
+         {"/m/neue\\nzeile.mp3", "/m/wagen\\rruecklauf.mp3", "/m/kaputt\\377.mp3", "/m/日本.mp3"}},
+    };
+    for (const auto &f : faelle) {
+        u.dialogs.clear();
+        Texportliste e(u.liste, u.dialogs, false);
+        e.Dateiname = u.ordner() + "/liste";
+        kk::platform::remove_file(e.Dateiname);
+        ASSERT_TRUE(e.exportieren(f.format));
+        EXPECT_EQ(kk::platform::read_file(e.Dateiname).value_or(""), f.inhalt);
+        std::vector<std::string> warnungen;
+        for (const auto &p : f.ausgelassen)
+            warnungen.push_back(weg + p);
+        EXPECT_EQ(u.dialogs.texts_of(MessageKind::Warning), warnungen);
+        EXPECT_EQ(u.dialogs.texts_of(MessageKind::Information),
+                  std::vector<std::string>{"      Fertig!\n\rausgelassene Einträge: " +
+                                           std::to_string(f.ausgelassen.size())});
+    }
+    // The data layout and the file list of the text layout leave out the same paths.
+    Texportliste e(u.liste, u.dialogs, false);
+    const std::string daten = e.datenexport();
+    EXPECT_EQ(std::count(daten.begin(), daten.end(), '\n'), 1) << daten;
+    EXPECT_NE(daten.find("|/m/preis€.mp3|"), std::string::npos) << daten;
+    e.optionen.te_titelliste = false;
+    e.optionen.te_dateiliste = true;
+    EXPECT_TRUE(e.textexport().ends_with("\r\n\r\n/m/preis€.mp3\r\n")) << e.textexport();
 }
