@@ -5,6 +5,7 @@
 #include "app/ini_file.h"
 #include "app/os_api.h"
 #include "media/file_types.h"
+#include "platform/system.h"
 
 namespace kk::cli {
 
@@ -18,6 +19,11 @@ app::Konfig konfig_lesen(const std::string &datenpfad) {
     media::dateitypen_setzen(k.zusaetzlicheaudiodateien, k.zusaetzlichevideodateien, "");
     return k;
 }
+
+CliSession::CliSession(const std::string &datenpfad, ui::Dialogs &dialogs, const std::string &db_name)
+    : konfig(konfig_lesen(datenpfad)),
+      session(konfig, {datenpfad, platform::program_folder(), app::GetAppVersionStr(false), db_name}, dialogs, pumpe,
+              hauptthread) {}
 
 std::string json(std::string_view s) {
     std::string r = "\"";

@@ -35,13 +35,11 @@ namespace pf = kk::platform;
 // Everything one index command needs, built on the data folder.
 struct Umgebung {
     explicit Umgebung(Context &ctx)
-        : konfig(konfig_lesen(ctx.data_folder)), db("Backupgrid", ctx.dialogs),
-          bestand(db, konfig, ctx.data_folder, ctx.dialogs), fortschritt(pumpe),
-          erstellung(bestand, fortschritt, pumpe) {}
-    app::Konfig konfig;
-    db::TDbDynGrid db;
-    ix::Indexbestand bestand;
-    ui::NullEventPump pumpe;
+        : cli(ctx.data_folder, ctx.dialogs), konfig(cli.konfig), bestand(cli.session.indexbestand()),
+          fortschritt(cli.pumpe), erstellung(bestand, fortschritt, cli.pumpe) {}
+    CliSession cli;
+    app::Konfig &konfig;
+    ix::Indexbestand &bestand;
     ix::Tstatusframe fortschritt;
     ix::TIndexerstellung erstellung;
 };
@@ -187,10 +185,9 @@ int index_befehl(Context &ctx, const std::vector<std::string> &args) {
         ix::Rverzliste liste;
         for (const auto &d : o.ordner)
             liste.push_back({ordner_absolut(d), o.unterverz, o.audio, o.video});
-        app::Konfig k = konfig_lesen(ctx.data_folder);
-        const bool cue = o.cue && k.cuedateienlesen;
-        db::TDbDynGrid db("Backupgrid", ctx.dialogs);
-        ix::Indexbestand b(db, k, ctx.data_folder, ctx.dialogs);
+        CliSession cli(ctx.data_folder, ctx.dialogs);
+        const bool cue = o.cue && cli.konfig.cuedateienlesen;
+        ix::Indexbestand &b = cli.session.indexbestand();
         if (liste.empty())
             b.indexkonfig_lesen(args[1], liste);
         // Building anew loses what only the index holds (ratings, play counts): as in the creation window, ask.

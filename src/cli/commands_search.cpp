@@ -175,19 +175,16 @@ bool optionen_lesen(const std::vector<std::string> &args, bool exportieren, Such
 // Everything one search needs, built on the data folder.
 struct Suchlauf {
     Suchlauf(Context &ctx, const Suchoptionen &o)
-        : dialogs(ctx.dialogs, o.eingabe), konfig(konfig_lesen(ctx.data_folder)), db("Indexdb", dialogs),
-          bestand(db, konfig, ctx.data_folder, dialogs),
-          anpassung([this](const std::string &n) { return bestand.konfigdatei(n); }, pf::program_folder(), dialogs),
-          liste(db, anpassung, dialogs), suche(liste) {
-        liste.zusatzinfosladen = konfig.Zusatzinfosladen;
-    }
+        : dialogs(ctx.dialogs, o.eingabe), cli(ctx.data_folder, dialogs, "Indexdb"), konfig(cli.konfig),
+          db(cli.session.db()), bestand(cli.session.indexbestand()), liste(cli.session.ergebnisliste()),
+          suche(cli.session.suche()) {}
     EingabeDialogs dialogs;
-    app::Konfig konfig;
-    db::TDbDynGrid db;
-    indexing::Indexbestand bestand;
-    se::TIndexanpassung anpassung;
-    se::TErgebnisliste liste;
-    se::TSuche suche;
+    CliSession cli;
+    app::Konfig &konfig;
+    db::TDbDynGrid &db;
+    indexing::Indexbestand &bestand;
+    se::TErgebnisliste &liste;
+    se::TSuche &suche;
 };
 
 // Runs the search as Enter in the main window's search box does; false when no index could be opened.
