@@ -12,7 +12,9 @@ PACKAGES=(
   # headless tests: X server, session bus, clipboard and PDF peers
   xvfb xauth xclip poppler-utils dbus-daemon dbus-bin libglib2.0-bin x11-utils
   # media fixtures and test oracles
-  ffmpeg lame flac vorbis-tools sox python3 python3-mutagen
+  ffmpeg lame flac vorbis-tools opus-tools sox python3 python3-mutagen
+  # Unicode data for scripts/make_fold_table.py only (the generated table is committed)
+  unicode-data
   # benchmark peers (TagLib, SQLite)
   libtag1-dev sqlite3
 )
