@@ -80,8 +80,8 @@ TEST(ContainerBroken, OggGranulesBackwardsAndCutTail) {
     ASSERT_TRUE(h.FormatReadOk);
     EXPECT_DOUBLE_EQ(h.TimeSec, 2.0);
     // Opus: granule positions at 48 kHz less the pre-skip; one below the pre-skip gives no length.
-    const std::string opus = std::string("OpusHead\x01\x01", 10) + le(312, 2) + le(44100, 4) + le(0, 2) +
-                             std::string(1, '\0');
+    const std::string opus =
+        std::string("OpusHead\x01\x01", 10) + le(312, 2) + le(44100, 4) + le(0, 2) + std::string(1, '\0');
     h = mit(ReadFrameHeaderOGG, ogg_seite(1, 0, opus, 2) + ogg_seite(1, 48000 + 312, audio, 4));
     ASSERT_TRUE(h.FormatReadOk);
     EXPECT_EQ(h.Format, RHeaderInfFormat::HIF_OPUS);
@@ -97,7 +97,9 @@ TEST(ContainerBroken, OggGranulesBackwardsAndCutTail) {
 
 // ---- MP4 ----
 
-std::string box(std::string_view typ, const std::string &inhalt) { return be(8 + inhalt.size(), 4) + std::string(typ) + inhalt; }
+std::string box(std::string_view typ, const std::string &inhalt) {
+    return be(8 + inhalt.size(), 4) + std::string(typ) + inhalt;
+}
 
 TEST(ContainerBroken, Mp4SizesBeyondTheirParentAndZeroSizes) {
     const std::string echt = lesen("aac.m4a");
@@ -130,10 +132,11 @@ TEST(ContainerBroken, Mp4SizesBeyondTheirParentAndZeroSizes) {
     EXPECT_FALSE(mit(ReadFrameHeaderMP4, echt.substr(0, moov + 200)).FormatReadOk);
     // No ftyp: not MP4. An empty stsd: a movie without a known track.
     EXPECT_FALSE(mit(ReadFrameHeaderMP4, box("abcd", "xx") + echt).FormatReadOk);
-    const std::string leer = box("ftyp", "M4A ") +
-                             box("moov", box("mvhd", std::string(12, '\0') + be(1000, 4) + be(5000, 4)) +
-                                             box("trak", box("mdia", box("hdlr", std::string(8, '\0') + "soun") +
-                                                                         box("minf", box("stbl", box("stsd", std::string(8, '\0')))))));
+    const std::string leer =
+        box("ftyp", "M4A ") +
+        box("moov", box("mvhd", std::string(12, '\0') + be(1000, 4) + be(5000, 4)) +
+                        box("trak", box("mdia", box("hdlr", std::string(8, '\0') + "soun") +
+                                                    box("minf", box("stbl", box("stsd", std::string(8, '\0')))))));
     EXPECT_FALSE(mit(ReadFrameHeaderMP4, leer).FormatReadOk);
 }
 
@@ -198,10 +201,14 @@ TEST(ContainerBroken, CutAndOversizedChunks) {
     h = mit(ReadFrameHeaderMatroska, mkv.substr(0, cluster));
     EXPECT_TRUE(h.FormatReadOk);
     EXPECT_EQ(h.Stream.width, 64);
-    for (std::size_t n : {std::size_t{4}, std::size_t{40}, std::size_t{200}}) {
+    for (std::size_t n : {std::size_t{4}, std::size_t{40}, std::size_t{200}})
         EXPECT_FALSE(mit(ReadFrameHeaderMatroska, mkv.substr(0, n)).FormatReadOk) << n;
+    for (std::size_t n : {std::size_t{4}, std::size_t{40}})
         EXPECT_FALSE(mit(ReadFrameHeaderAVI, lesen("video.avi").substr(0, n)).FormatReadOk) << n;
-    }
+    // Cut behind the video stream's format: what the intact part says.
+    h = mit(ReadFrameHeaderAVI, lesen("video.avi").substr(0, 200));
+    EXPECT_EQ(h.Stream.width, 64);
+    EXPECT_TRUE(h.Stream.audiocodec.empty());
     EXPECT_FALSE(mit(ReadFrameHeaderFLV, lesen("video.flv").substr(0, 12)).FormatReadOk);
     // An AVI header list claiming far more than the file.
     std::string avi = lesen("video.avi");
