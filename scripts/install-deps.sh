@@ -14,7 +14,9 @@ PACKAGES=(
   # end-to-end tests: a window manager, real clicks and keys, the accessibility bus
   openbox xdotool at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   # media fixtures and test oracles
-  ffmpeg lame flac vorbis-tools sox python3 python3-mutagen
+  ffmpeg lame flac vorbis-tools opus-tools sox python3 python3-mutagen
+  # Unicode data for scripts/make_fold_table.py only (the generated table is committed)
+  unicode-data
   # benchmark peers (TagLib, SQLite)
   libtag1-dev sqlite3
 )

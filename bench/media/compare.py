@@ -14,7 +14,14 @@ PAIRS = [
     ("VBR MP3, per file (TagLib Accurate)", "Ours/VBR/FullScan", "TagLib/VBR/Accurate"),
     ("FLAC, per file", "Ours/FLAC", "TagLib/FLAC"),
     ("WAV, per file", "Ours/WAV", "TagLib/WAV"),
+    ("Ogg Vorbis, per file", "Ours/OGG", "TagLib/OGG"),
+    ("Opus, per file", "Ours/OPUS", "TagLib/OPUS"),
+    ("WMA, per file", "Ours/WMA", "TagLib/WMA"),
+    ("M4A (AAC, ALAC), per file", "Ours/M4A", "TagLib/M4A"),
+    ("AIFF, per file", "Ours/AIFF", "TagLib/AIFF"),
 ]
+# Formats TagLib does not read: ours alone.
+ALONE = [("ADTS AAC, per file", "Ours/ADTS"), ("Videos (MP4, MKV, WebM, AVI, FLV), per file", "Ours/Video")]
 
 
 def main():
@@ -38,6 +45,11 @@ def main():
         print("%-40s %12.1f %12.1f %7.1fx   %12.1f %12.1f" % (
             title, per_file_us(a, "real_time"), per_file_us(b, "real_time"),
             b["real_time"] / a["real_time"], per_file_us(a, "cpu_time"), per_file_us(b, "cpu_time")))
+    for title, ours in ALONE:
+        if ours in med:
+            a = med[ours]
+            print("%-40s %12.1f %12s %8s   %12.1f" % (title, per_file_us(a, "real_time"), "-", "-",
+                                                      per_file_us(a, "cpu_time")))
     for name in ("Ours/VBR/FullScan", "Ours/CBR/DemandedScan"):
         if name in med:
             print("%-40s %9.0f MB/s" % (name + " scan rate", med[name]["bytes_per_second"] / 1e6))

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "media/file_types.h"
@@ -36,6 +37,9 @@ struct Set {
 };
 
 Set cbr, vbr, flac, wav;
+// The container formats: Ogg Vorbis, Opus, WMA, M4A (AAC and ALAC), AIFF, ADTS AAC, videos (TagLib reads no ADTS
+// nor Matroska, AVI or FLV: those are ours alone).
+Set ogg, opus, wma, m4a, aiff, adts, video;
 
 bool run(const std::string &prog, const std::vector<std::string> &args) {
     std::string out, err;
@@ -84,6 +88,52 @@ std::vector<std::string> sources(const fs::path &dir, const std::string &kind) {
             encode(std::string("vbr") + q + ".mp3", {"--quiet", "-V", q, mix.string()});
             encode(std::string("vbr") + q + "_tag.mp3",
                    {"--quiet", "-V", q, "--tt", "Titel", "--ta", "Interpret", tone.string()});
+        }
+    } else if (kind == "ogg" || kind == "opus" || kind == "wma" || kind == "m4a" || kind == "aiff" ||
+               kind == "adts" || kind == "video") {
+        auto mit = [&](const std::string &prog, const std::string &name, std::vector<std::string> args) {
+            fs::path target = dir / "src" / name;
+            if (!fs::exists(target)) {
+                args.push_back(target.string());
+                run(prog, args);
+            }
+            out.push_back(target.string());
+        };
+        const std::vector<std::string> ff = {"-v", "error", "-y", "-i", mix.string()};
+        auto ffa = [&](std::vector<std::string> a) {
+            a.insert(a.begin(), ff.begin(), ff.end());
+            return a;
+        };
+        if (kind == "ogg") {
+            mit("oggenc", "q1.ogg", {"-Q", "-q", "1", mix.string(), "-o"});
+            mit("oggenc", "q5.ogg", {"-Q", "-q", "5", tone.string(), "-o"});
+        } else if (kind == "opus") {
+            mit("opusenc", "a.opus", {"--quiet", "--bitrate", "64", mix.string()});
+            mit("opusenc", "b.opus", {"--quiet", "--bitrate", "128", tone.string()});
+        } else if (kind == "wma") {
+            mit("ffmpeg", "a.wma", ffa({"-c:a", "wmav2", "-b:a", "128k"}));
+            mit("ffmpeg", "b.wma", ffa({"-c:a", "wmav2", "-b:a", "64k", "-metadata", "title=Titel"}));
+        } else if (kind == "m4a") {
+            mit("ffmpeg", "aac.m4a", ffa({"-c:a", "aac", "-b:a", "128k"}));
+            mit("ffmpeg", "alac.m4a", ffa({"-c:a", "alac"}));
+        } else if (kind == "aiff") {
+            mit("sox", "a.aiff", {mix.string()});
+            mit("sox", "b.aiff", {tone.string(), "-r", "22050"});
+        } else if (kind == "adts") {
+            mit("ffmpeg", "a.aac", ffa({"-c:a", "aac", "-b:a", "128k", "-f", "adts"}));
+        } else {
+            const std::vector<std::string> v = {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                                "testsrc=size=320x240:rate=25:duration=10", "-i", mix.string(),
+                                                "-shortest"};
+            auto va = [&](std::vector<std::string> a) {
+                a.insert(a.begin(), v.begin(), v.end());
+                return a;
+            };
+            mit("ffmpeg", "v.mp4", va({"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"}));
+            mit("ffmpeg", "v.mkv", va({"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "libvorbis"}));
+            mit("ffmpeg", "v.webm", va({"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libopus"}));
+            mit("ffmpeg", "v.avi", va({"-c:v", "mpeg4", "-c:a", "libmp3lame"}));
+            mit("ffmpeg", "v.flv", va({"-c:v", "flv", "-c:a", "libmp3lame", "-ar", "44100"}));
         }
     } else if (kind == "flac") {
         encode("a.flac", {"-s", "-f", mix.string(), "-o"});
@@ -159,6 +209,18 @@ void BM_TagLib_FLAC(benchmark::State &s) {
     walk(s, flac, [](const std::string &p) { return taglib_length(p, TagLib::AudioProperties::Average); });
 }
 void BM_Ours_WAV(benchmark::State &s) { walk(s, wav, ours); }
+double taglib_average(const std::string &p) { return taglib_length(p, TagLib::AudioProperties::Average); }
+#define KK_PAAR(name, set)                                                                                         \
+    void BM_Ours_##name(benchmark::State &s) { walk(s, set, ours); }                                                \
+    void BM_TagLib_##name(benchmark::State &s) { walk(s, set, taglib_average); }
+KK_PAAR(OGG, ogg)
+KK_PAAR(OPUS, opus)
+KK_PAAR(WMA, wma)
+KK_PAAR(M4A, m4a)
+KK_PAAR(AIFF, aiff)
+#undef KK_PAAR
+void BM_Ours_ADTS(benchmark::State &s) { walk(s, adts, ours); }
+void BM_Ours_Video(benchmark::State &s) { walk(s, video, ours); }
 void BM_TagLib_WAV(benchmark::State &s) {
     walk(s, wav, [](const std::string &p) { return taglib_length(p, TagLib::AudioProperties::Average); });
 }
@@ -199,6 +261,19 @@ int main(int argc, char **argv) {
     check_agreement("VBR MP3", vbr, false);
     check_agreement("FLAC", flac, false);
     check_agreement("WAV", wav, false);
+    const int klein = std::max(1, count / 4);
+    ogg = make_set(dir, "ogg", klein);
+    opus = make_set(dir, "opus", klein);
+    wma = make_set(dir, "wma", klein);
+    m4a = make_set(dir, "m4a", klein);
+    aiff = make_set(dir, "aiff", klein);
+    adts = make_set(dir, "adts", klein);
+    video = make_set(dir, "video", klein);
+    check_agreement("Ogg Vorbis", ogg, false);
+    check_agreement("Opus", opus, false);
+    check_agreement("WMA", wma, false);
+    check_agreement("M4A", m4a, false);
+    check_agreement("AIFF", aiff, false);
 
     benchmark::RegisterBenchmark("Ours/CBR", BM_Ours_CBR)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("TagLib/CBR/Average", BM_TagLib_CBR_Average)->Unit(benchmark::kMillisecond);
@@ -210,6 +285,17 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("TagLib/FLAC", BM_TagLib_FLAC)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Ours/WAV", BM_Ours_WAV)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("TagLib/WAV", BM_TagLib_WAV)->Unit(benchmark::kMillisecond);
+    using Bm = void (*)(benchmark::State &);
+    for (auto [name, ours_fn, taglib_fn] :
+         {std::tuple<const char *, Bm, Bm>{"OGG", BM_Ours_OGG, BM_TagLib_OGG}, {"OPUS", BM_Ours_OPUS, BM_TagLib_OPUS},
+          {"WMA", BM_Ours_WMA, BM_TagLib_WMA}, {"M4A", BM_Ours_M4A, BM_TagLib_M4A},
+          {"AIFF", BM_Ours_AIFF, BM_TagLib_AIFF}}) {
+        benchmark::RegisterBenchmark((std::string("Ours/") + name).c_str(), ours_fn)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("TagLib/") + name).c_str(), taglib_fn)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("Ours/ADTS", BM_Ours_ADTS)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Ours/Video", BM_Ours_Video)->Unit(benchmark::kMillisecond);
     int n = static_cast<int>(rest.size());
     benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();

@@ -140,10 +140,10 @@ void BM_Suche(benchmark::State &state, char quelle, char verfahren, std::string 
     std::int64_t treffer = 0;
     // The first search of a source prepares its texts; that is measured by BM_Vorbereitung.
     b.liste.leeren();
-    b.suche.suche(text, {quelle, verfahren, 'l', 't'});
+    b.suche.suche(text, {quelle, verfahren, 'l', 't', {}});
     for (auto _ : state) {
         b.liste.leeren();
-        b.suche.suche(text, {quelle, verfahren, 'l', 't'});
+        b.suche.suche(text, {quelle, verfahren, 'l', 't', {}});
         treffer = b.liste.trefferzahl();
     }
     state.counters["treffer"] = static_cast<double>(treffer);
@@ -157,7 +157,7 @@ void BM_Vorbereitung(benchmark::State &state, char quelle) {
     for (auto _ : state) {
         b.suche.vorbereitung_freigeben();
         b.liste.leeren();
-        b.suche.suche("zwölfton", {quelle, 'g', 'l', 't'});
+        b.suche.suche("zwölfton", {quelle, 'g', 'l', 't', {}});
     }
 }
 
@@ -166,7 +166,7 @@ void BM_Sortieren500000NachName(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         b.liste.leeren();
-        b.suche.suche("*", {'t', 'g', 'l', 't'});
+        b.suche.suche("*", {'t', 'g', 'l', 't', {}});
         state.ResumeTiming();
         b.liste.suchergebnis_sortieren(1, true);
     }
@@ -177,7 +177,7 @@ const bool registriert = [] {
     const std::pair<const char *, std::string> texte[] = {
         {"selten", "zwölfton"}, {"haeufig", "liebe"}, {"drei", "live in köln"}};
     for (char quelle : {'t', 'a', 'l'})
-        for (char verfahren : {'g', 'u', 'o', 'n'})
+        for (char verfahren : {'g', 'u', 'o', 'n', {}})
             for (const auto &[art, text] : texte) {
                 const std::string name = std::string("Suche/") + quelle + "/" + verfahren + "/" + art;
                 benchmark::RegisterBenchmark(name.c_str(), BM_Suche, quelle, verfahren, text)

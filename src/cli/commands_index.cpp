@@ -20,6 +20,7 @@
 #include "index/progress.h"
 #include "index/scanner.h"
 #include "media/file_types.h"
+#include "media/mediainfo.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -277,15 +278,28 @@ int info_befehl(Context &ctx, const std::vector<std::string> &args) {
     }
     std::vector<std::string_view> teile = db::split_subfields(zinf);
     teile.resize(ix::zinf_anzahl);
+    // The stream facts the row has no room for (video size, frame rate, codecs).
+    media::RHeaderinf h;
+    media::TMediaInfo::ReadFrameHeader(datei, false, true, {}, h);
+    const auto zusatz = media::stream_zusatzfakten(h);
     if (als_json) {
         ctx.out << "{\"anzeigename\": " << json(name) << ", \"zinf\": [";
         for (std::size_t i = 0; i < teile.size(); ++i)
             ctx.out << (i ? ", " : "") << json(teile[i]);
-        ctx.out << "]}\n";
+        ctx.out << "]";
+        if (!zusatz.empty()) {
+            ctx.out << ", \"stream\": {";
+            for (std::size_t i = 0; i < zusatz.size(); ++i)
+                ctx.out << (i ? ", " : "") << json(zusatz[i].first) << ": " << json(zusatz[i].second);
+            ctx.out << "}";
+        }
+        ctx.out << "}\n";
     } else {
         ctx.out << "Anzeigename: " << name << '\n';
         for (std::size_t i = 0; i < teile.size(); ++i)
             ctx.out << i + 1 << ": " << teile[i] << '\n';
+        for (const auto &[bez, wert] : zusatz)
+            ctx.out << bez << ": " << wert << '\n';
     }
     return kOk;
 }
@@ -300,6 +314,7 @@ const char *tagtyp_name(tags::RTagtyp t) {
     case tags::RTagtyp::tt_wma: return "tt_wma";
     case tags::RTagtyp::tt_midi: return "tt_midi";
     case tags::RTagtyp::tt_wav: return "tt_wav";
+    case tags::RTagtyp::tt_mp4: return "tt_mp4";
     }
     return "?";
 }

@@ -113,6 +113,19 @@ TEST_F(CliIndexTest, InfoShowsDisplayNameAndSubfields) {
     EXPECT_EQ(r.out, "{\"anzeigename\": \"album [CUE]\", \"zinf\": [\"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", "
                      "\"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\"]}\n");
 
+    // A video: length, bit rate, rate and channels in the row, size, frame rate and codecs after it.
+    const std::string video = std::string(KK_TEST_DATA) + "/media/video.mkv";
+    r = run({"info", video});
+    EXPECT_EQ(r.status, kOk) << r.err;
+    EXPECT_NE(r.out.find("\n2: 00:01\n3: \n4: \n5: 1 Channels\n6: 44100 Hz\n7: "), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.ends_with("\n17: \nBildgröße: 64 × 48\nBildrate: 10 Bilder/s\nVideocodec: h264\n"
+                                "Audiocodec: vorbis\n"))
+        << r.out;
+    r = run({"info", "--json", video});
+    EXPECT_TRUE(r.out.ends_with("\"], \"stream\": {\"Bildgröße\": \"64 × 48\", \"Bildrate\": \"10 Bilder/s\", "
+                                "\"Videocodec\": \"h264\", \"Audiocodec\": \"vorbis\"}}\n"))
+        << r.out;
+
     r = run({"info", (root / "fehlt.mp3").string()});
     EXPECT_EQ(r.status, kFailed);
     EXPECT_EQ(r.err, "Fehler: " + (root / "fehlt.mp3").string() + " Datei wurde nicht gefunden\n");

@@ -64,7 +64,7 @@ struct Umgebung {
                    {"Song B", sampler + "/CD1/02 Song B.flac", zinf({})},
                    {"Song C", album + "/03 Song C.mp3", zinf({{9, "0"}})}});
         QVERIFY(db.db_init(bestand.indexverzeichnis(), {"musik"}, 9));
-        QVERIFY(suche.suche("*", {'t', 'g', 'a', 't'}));
+        QVERIFY(suche.suche("*", {'t', 'g', 'a', 't', {}}));
         QCOMPARE(liste.trefferzahl(), 3);
         liste.grid().setcell(1, 0, std::string("MP3") + search::zinf_trenner + "03:25");
     }

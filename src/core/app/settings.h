@@ -42,6 +42,11 @@ struct Konfig {
     std::string Suchquelle = "t";
     std::string Suchenach = "a";
     bool SUCHEINALLENLISTEN = false;
+    // How the search makes letters equal: "Groß-/Kleinschreibung in allen Sprachen ignorieren", "Akzente
+    // ignorieren", "ä = ae, ö = oe, ü = ue, ß = ss".
+    bool SUCHEALLESPRACHEN = true;
+    bool SUCHEAKZENTE = false;
+    bool SUCHEUMLAUTE = false;
     bool Zusatzinfosladen = true;
     std::int32_t AlsEigeneSpalte = 1;
     std::int32_t Spaltenposition = 200;

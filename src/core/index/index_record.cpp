@@ -122,6 +122,17 @@ public:
                 break;
             case md::RHeaderInfFormat::HIF_UNKNOWN:
                 break;
+            default: { // the containers
+                const md::RHeaderInfStream &st = h.Stream;
+                laenge = md::sekunden_als_text(h.TimeSec);
+                if (st.channels > 0)
+                    kanaele = std::to_string(st.channels) + " Channels";
+                if (st.samplingrate > 0)
+                    rate = std::to_string(st.samplingrate) + " Hz";
+                if (st.bitrate > 0)
+                    bitrate = std::to_string(st.bitrate) + " kBit";
+                break;
+            }
             }
         }
         std::string datum;

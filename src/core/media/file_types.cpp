@@ -17,7 +17,7 @@ namespace {
 constexpr std::string_view eingebaut_audio =
     ".MP3,.MP3(D),.MP2,.MP1,.AAC,.APL,.WMA,.MID,.MIDI,.RMI,.KAR,.MIZ,.MOD,.MDZ,.NST,.STM,.STZ,.S3M,.S3Z,.IT,.ITZ,"
     ".XM,.XMZ,.MTM,.ULT,.669,.FAR,.AMF,.OKT,.PTM,.OGG,.MP4,.M4A,.M4B,.M4P,.CDA,.WAV,.VOC,.AU,.SND,.AIF,.AIFF,.NSA,"
-    ".AVR,.CAF,.HTK,.IFF,.MAT,.PAF,.PVF,.RAW,.SD2,.SDS,.SF,.W64,.FLAC,.OPOS,";
+    ".AVR,.CAF,.HTK,.IFF,.MAT,.PAF,.PVF,.RAW,.SD2,.SDS,.SF,.W64,.FLAC,.OPOS,.OPUS,";
 constexpr std::string_view eingebaut_video =
     ".NSV,.MPG,.MPEG,.M2V,.AVI,.ASF,.WMV,.DIVX,.VIDX,.MKV,.MP4,.M4V,.MOV,.FLV,.WEBM,";
 constexpr std::string_view eingebaut_bild = ".GIF,.PNG,.JPG,.JPEG,.BMP,.ICO,.EMF,.WMF,.TIF,.TIFF,";
@@ -91,6 +91,13 @@ std::string typen_mp2() { return ".MP2,"; }
 std::string typen_mp3() { return ".MP3,.MP3(D),"; }
 std::string typen_aac() { return ".AAC,.M4A,"; }
 std::string typen_aiff() { return ".AIFF,"; }
+std::string typen_aiff_alle() { return ".AIF,.AIFF,.AIFC,"; }
+std::string typen_opus() { return ".OPUS,.OGA,"; }
+std::string typen_mp4() { return ".MP4,.M4A,.M4B,.M4P,.M4V,.MOV,"; }
+std::string typen_asf() { return ".WMA,.WMV,.ASF,"; }
+std::string typen_matroska() { return ".MKV,.MKA,.WEBM,"; }
+std::string typen_avi() { return ".AVI,.DIVX,"; }
+std::string typen_flv() { return ".FLV,"; }
 std::string typen_ogg() { return ".OGG,"; }
 std::string typen_flac() { return ".FLAC,"; }
 std::string typen_mid() { return ".MID,"; }

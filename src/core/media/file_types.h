@@ -28,6 +28,14 @@ std::string typen_mid();
 std::string typen_wma();
 std::string typen_wmv();
 std::string typen_cue();
+// The files the stream readers take, by container.
+std::string typen_aiff_alle();
+std::string typen_opus();
+std::string typen_mp4();
+std::string typen_asf();
+std::string typen_matroska();
+std::string typen_avi();
+std::string typen_flv();
 std::string audiotypen();
 std::string videotypen();
 std::string bildtypen();

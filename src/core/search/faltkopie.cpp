@@ -36,7 +36,7 @@ std::string_view subfeld(std::string_view feld, int index) {
 }
 
 bool heuhaufen_anhaengen(std::string &h, db::TDbDynGrid &db, std::int64_t r, char quelle, char album,
-                         std::string &puffer, std::string &albumtext, bool nur_speicher) {
+                         std::string &puffer, std::string &albumtext, bool nur_speicher, const Faltung &faltung) {
     // A cell without a copy; one that is not in memory is read from the file into `p`.
     auto zelle = [&](std::int64_t c, std::string &p, std::string_view &v) {
         v = db.cell_view(c, r);
@@ -52,7 +52,7 @@ bool heuhaufen_anhaengen(std::string &h, db::TDbDynGrid &db, std::int64_t r, cha
     auto album_anhaengen = [&]() {
         const std::string_view sf1 = subfeld(z3, 1);
         if (album == 't') {
-            falten_anhaengen(h, sf1);
+            search::falten_anhaengen(h, sf1, faltung);
             return true;
         }
         std::string p1;
@@ -61,14 +61,14 @@ bool heuhaufen_anhaengen(std::string &h, db::TDbDynGrid &db, std::int64_t r, cha
             return false;
         const std::string verz = media::albumname(z1);
         if (album == 'v') {
-            falten_anhaengen(h, verz);
+            search::falten_anhaengen(h, verz, faltung);
         } else {
             albumtext.assign(1, '"');
             albumtext += sf1;
             albumtext += "\" \"";
             albumtext += verz;
             albumtext += "\"";
-            falten_anhaengen(h, albumtext);
+            search::falten_anhaengen(h, albumtext, faltung);
         }
         return true;
     };
@@ -81,7 +81,7 @@ bool heuhaufen_anhaengen(std::string &h, db::TDbDynGrid &db, std::int64_t r, cha
     case 'g':
         if (!zelle(3, puffer, z3))
             return false;
-        falten_anhaengen(h, subfeld(z3, 8));
+        search::falten_anhaengen(h, subfeld(z3, 8), faltung);
         break;
     case 'l': {
         std::string_view z0;
@@ -89,12 +89,12 @@ bool heuhaufen_anhaengen(std::string &h, db::TDbDynGrid &db, std::int64_t r, cha
         if (!zelle(0, p0, z0) || !zelle(3, puffer, z3))
             return false;
         h += '"';
-        falten_anhaengen(h, z0);
+        search::falten_anhaengen(h, z0, faltung);
         h += "\" \"";
         if (!album_anhaengen())
             return false;
         h += "\" \"";
-        falten_anhaengen(h, subfeld(z3, 8));
+        search::falten_anhaengen(h, subfeld(z3, 8), faltung);
         h += '"';
         break;
     }
@@ -102,7 +102,7 @@ bool heuhaufen_anhaengen(std::string &h, db::TDbDynGrid &db, std::int64_t r, cha
         std::string_view z0;
         if (!zelle(0, puffer, z0))
             return false;
-        falten_anhaengen(h, z0);
+        search::falten_anhaengen(h, z0, faltung);
         break;
     }
     }
@@ -234,7 +234,7 @@ void Faltkopie::freigeben() {
     moeglich_ = false;
 }
 
-bool Faltkopie::aktualisieren(db::TDbDynGrid &db, char quelle, char album) {
+bool Faltkopie::aktualisieren(db::TDbDynGrid &db, char quelle, char album, const Faltung &faltung) {
     if (quelle != 'a' && quelle != 'g' && quelle != 'l')
         quelle = 't';
     if (quelle == 't' || quelle == 'g')
@@ -243,7 +243,7 @@ bool Faltkopie::aktualisieren(db::TDbDynGrid &db, char quelle, char album) {
     const bool braucht0 = quelle == 't' || quelle == 'l';
     const bool braucht1 = (quelle == 'a' || quelle == 'l') && album != 't';
     const bool braucht3 = quelle != 't';
-    if (db_ == &db && quelle_ == quelle && album_ == album && (!braucht0 || stempel[0] == stempel_[0]) &&
+    if (db_ == &db && quelle_ == quelle && album_ == album && faltung_ == faltung && (!braucht0 || stempel[0] == stempel_[0]) &&
         (!braucht1 || stempel[1] == stempel_[1]) && (!braucht3 || stempel[2] == stempel_[2]))
         return moeglich_;
     // Made again in the memory it had: a rebuild after a change costs no fresh pages.
@@ -253,6 +253,7 @@ bool Faltkopie::aktualisieren(db::TDbDynGrid &db, char quelle, char album) {
     db_ = &db;
     quelle_ = quelle;
     album_ = album;
+    faltung_ = faltung;
     stempel_ = stempel;
     const std::int64_t n = db.rowcount();
     if (db.colcount() <= 3)
@@ -267,7 +268,7 @@ bool Faltkopie::aktualisieren(db::TDbDynGrid &db, char quelle, char album) {
     }
     std::string puffer, albumtext;
     for (std::int64_t r = 0; r < n; ++r) {
-        if (!heuhaufen_anhaengen(text_, db, r, quelle, album, puffer, albumtext, true)) {
+        if (!heuhaufen_anhaengen(text_, db, r, quelle, album, puffer, albumtext, true, faltung)) {
             freigeben(); // not all in memory (memory modes 0 and 5): the copy would cost what they save
             db_ = &db;
             return false;

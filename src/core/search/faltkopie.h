@@ -1,4 +1,4 @@
-// The searchable text of every row of the open index, built once the way the scan builds it per row (upper-cased,
+// The searchable text of every row of the open index, built once the way the scan builds it per row (folded,
 // wrapped in blanks and double quotes) and kept in one block, row after row, so that a search is a run over
 // contiguous bytes instead of a fold per row. It is rebuilt when a column it was made from has changed.
 #pragma once
@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "search/faltung.h"
 
 namespace kk::db {
 class TDbDynGrid;
@@ -34,9 +36,9 @@ private:
 
 class Faltkopie {
 public:
-    // Brings the copy up to date for a source ("t", "a", "g" or "l") and an album choice; false when the texts it
-    // needs are not all in memory (the scan then works row by row).
-    bool aktualisieren(db::TDbDynGrid &db, char quelle, char album);
+    // Brings the copy up to date for a source ("t", "a", "g" or "l"), an album choice and a folding of letters;
+    // false when the texts it needs are not all in memory (the scan then works row by row).
+    bool aktualisieren(db::TDbDynGrid &db, char quelle, char album, const Faltung &faltung = {});
     void freigeben();
 
     std::int64_t zeilen() const { return static_cast<std::int64_t>(start_.empty() ? 0 : start_.size() - 1); }
@@ -82,14 +84,15 @@ private:
     std::array<std::uint32_t, 256> haeufigkeit_{};
     const db::TDbDynGrid *db_ = nullptr;
     char quelle_ = 0, album_ = 0;
+    Faltung faltung_;
     bool moeglich_ = false;
     std::array<std::uint64_t, 3> stempel_{}; // change stamps of columns 0, 1 and 3
 };
 
-// Appends the haystack of row r for a source and album choice, as the scan builds it. `puffer` and `album` are
-// scratch texts; false when a cell it needs is not in memory and `nur_speicher` is set.
+// Appends the haystack of row r for a source, album choice and folding, as the scan builds it. `puffer` and
+// `album` are scratch texts; false when a cell it needs is not in memory and `nur_speicher` is set.
 bool heuhaufen_anhaengen(std::string &h, db::TDbDynGrid &db, std::int64_t r, char quelle, char album,
-                         std::string &puffer, std::string &albumtext, bool nur_speicher);
+                         std::string &puffer, std::string &albumtext, bool nur_speicher, const Faltung &faltung);
 
 // Piece `index` (from 1) of a subfield text, trimmed, as getsubfield gives it but without a copy.
 std::string_view subfeld(std::string_view feld, int index);

@@ -39,13 +39,15 @@ std::string_view zelle(db::TDbDynGrid &db, std::int64_t c, std::int64_t r, std::
 
 // A quick test before the haystack is built: one ASCII byte the folded needle holds (not a blank or double quote,
 // which the wrapping adds) must occur in the raw field, as itself or, for a letter, in either case. 0 when the
-// needle has no such byte.
-char vorfilter_zeichen(std::string_view nadel) {
+// needle has no such byte. `ohne_s_k`: "S" and "K" do not count (other letters fold to them).
+char vorfilter_zeichen(std::string_view nadel, bool ohne_s_k) {
     static const char rang[] = "QXJZYVKWFBPGHMUDCLOSTRIANE";
     char bestes = 0;
     int bester_rang = 100;
     for (char c : nadel) {
         if (static_cast<unsigned char>(c) >= 0x80 || c == ' ' || c == '"' || (c >= 'a' && c <= 'z'))
+            continue;
+        if (ohne_s_k && (c == 'S' || c == 'K'))
             continue;
         const char *p = (c >= 'A' && c <= 'Z') ? std::strchr(rang, c) : nullptr;
         const int r = p ? static_cast<int>(p - rang) + 1 : 0; // digits and punctuation are rarest
@@ -102,7 +104,7 @@ bool jahr_passt(std::string_view h, std::string_view wert) {
 
 Sucheinstellungen sucheinstellungen(const app::Konfig &k) {
     return {buchstabe(k.Suchquelle, 't'), buchstabe(k.Suchverfahren, 'g'), buchstabe(k.Suchenach, 'a'),
-            buchstabe(k.Suchalbum, 't')};
+            buchstabe(k.Suchalbum, 't'), Faltung{k.SUCHEALLESPRACHEN, k.SUCHEAKZENTE, k.SUCHEUMLAUTE}};
 }
 
 void suchbegriff_merken(std::vector<std::string> &historie, const std::string &text) {
@@ -218,7 +220,7 @@ bool TSuche::treffer_sammeln(std::int64_t zeile) {
 
 void TSuche::vorbereiten(const Sucheinstellungen &e) {
     if (e.quelle != 'w')
-        faltkopie_.aktualisieren(liste_.db(), e.quelle, e.album);
+        faltkopie_.aktualisieren(liste_.db(), e.quelle, e.album, e.faltung);
 }
 
 void TSuche::vorbereitung_freigeben() {
@@ -268,9 +270,9 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
     if (e.quelle != 'w' && historie)
         suchbegriff_merken(*historie, text);
 
-    const std::string nadel = media::grossbuchstaben(text);
+    const std::string nadel = falten(text, e.faltung);
     std::vector<std::string> woerter;
-    media::woerter_zerlegen(text, woerter);
+    media::woerter_zerlegen(nadel, woerter); // folding again changes nothing
     std::size_t wortzahl = 0;
     while (wortzahl < woerter.size() && !woerter[wortzahl].empty())
         ++wortzahl;
@@ -284,18 +286,21 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
     // fields the haystack is built from. Not for album texts taken from the folder name.
     std::vector<char> vorfilter;
     bool vorfilter_alle = true;
-    if (nadel != "*" && e.quelle != 'w' && ((e.quelle != 'a' && e.quelle != 'l') || e.album == 't')) {
+    // Without accents or with the umlaut rule, an ASCII letter may come from any other letter: no quick test.
+    const bool ascii_treu = !e.faltung.akzente && !e.faltung.umlaute;
+    const bool s_k = e.faltung.alle_sprachen; // "ſ" folds to "S", the Kelvin sign to "K"
+    if (ascii_treu && nadel != "*" && e.quelle != 'w' && ((e.quelle != 'a' && e.quelle != 'l') || e.album == 't')) {
         if (e.verfahren == 'g') {
-            if (const char c = vorfilter_zeichen(nadel))
+            if (const char c = vorfilter_zeichen(nadel, s_k))
                 vorfilter.push_back(c);
         } else if (e.verfahren == 'u') {
             for (std::size_t i = 0; i < wortzahl; ++i)
-                if (const char c = vorfilter_zeichen(woerter[i]))
+                if (const char c = vorfilter_zeichen(woerter[i], s_k))
                     vorfilter.push_back(c);
         } else if (e.verfahren == 'o') {
             vorfilter_alle = false;
             for (std::size_t i = 0; i < wortzahl; ++i) {
-                const char c = vorfilter_zeichen(woerter[i]);
+                const char c = vorfilter_zeichen(woerter[i], s_k);
                 if (!c) {
                     vorfilter.clear();
                     break;
@@ -338,7 +343,7 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
     const char *eingabe_frage = nullptr;
     int kriterium_subfeld = 0;
     if (e.quelle == 'w') {
-        const std::string gross = media::grossbuchstaben(text);
+        const std::string gross = falten(text, e.faltung);
         const std::size_t dp = gross.find(':');
         const std::string krit = pf::trim_copy(dp == std::string::npos ? gross : gross.substr(0, dp + 1));
         wert = dp == std::string::npos ? std::string() : pf::trim_copy(gross.substr(dp + 1));
@@ -403,7 +408,7 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
         }
     };
 
-    if (e.quelle != 'w' && faltkopie_.aktualisieren(db, e.quelle, e.album) && faltkopie_.zeilen() == n) {
+    if (e.quelle != 'w' && faltkopie_.aktualisieren(db, e.quelle, e.album, e.faltung) && faltkopie_.zeilen() == n) {
         // Over the prepared copy: the rows holding one needle are found in a run over the whole block; they are
         // hits, or candidates for the full test where one needle does not decide.
         const detail::Faltkopie &k = faltkopie_;
@@ -507,11 +512,11 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
                     liste_.leeren();
                     return false;
                 }
-                wert = pf::trim_copy(media::grossbuchstaben(*antwort));
+                wert = pf::trim_copy(falten(*antwort, e.faltung));
                 eingabe_offen = false;
             }
             h.clear();
-            falten_anhaengen(h, subfeld(zelle(db, 3, r, p3), kriterium_subfeld));
+            search::falten_anhaengen(h, subfeld(zelle(db, 3, r, p3), kriterium_subfeld), e.faltung);
             bool treffer = false;
             switch (kriterium) {
             case Kriterium::WertungGenau:
@@ -559,7 +564,7 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
                 continue;
         }
         h.clear();
-        detail::heuhaufen_anhaengen(h, db, r, e.quelle, e.album, p3, albumpuffer, false);
+        detail::heuhaufen_anhaengen(h, db, r, e.quelle, e.album, p3, albumpuffer, false, e.faltung);
         if ((alles || passt(h)) && !treffer_sammeln(r))
             return true;
     }

@@ -3,7 +3,7 @@
 // "g" the whole text as one substring, "u" every word, "o" any word, "n" similarity. Media filter: "a" audio and
 // CUE, "v" video, "l" all three lists.
 //
-// The haystack is the upper-cased field wrapped as blank, double quote, text, double quote, blank, so a search text
+// The haystack is the folded field (see faltung.h) wrapped as blank, double quote, text, double quote, blank, so a search text
 // that begins or ends with a double quote matches only at a field's start or end.
 #pragma once
 
@@ -30,8 +30,10 @@ struct Sucheinstellungen {
     char verfahren = 'g'; // "Suchverfahren"
     char medien = 'a';    // "Suchenach"
     char album = 't';     // "Suchalbum": what the album text of a row is
+    Faltung faltung;      // how letters are made equal
 };
-// The four letters of the settings (the first character of each; defaults where a setting is empty).
+// The four letters of the settings (the first character of each; defaults where a setting is empty) and the
+// folding of letters.
 Sucheinstellungen sucheinstellungen(const app::Konfig &k);
 
 // Puts a search text on top of the history: an entry equal to its trimmed form (without regard to case) goes,

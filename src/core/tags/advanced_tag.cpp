@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "media/file_types.h"
 #include "tags/tag_midi.h"
+#include "tags/tag_mp4.h"
 #include "tags/tag_vorbis.h"
 #include "tags/tag_wav.h"
 #include "tags/tag_wma.h"
@@ -36,6 +37,9 @@ bool flac_schreiben(TAdvancedTag &t, const std::string &f, bool keintag, const P
 bool ogg_lesen(TAdvancedTag &t, const std::string &f, bool) {
     return TAdvancedVORBIS(t.datahandler()).loadfromfile_vorbis(f, RTagtyp::tt_vorbis);
 }
+bool mp4_lesen(TAdvancedTag &t, const std::string &f, bool bin) {
+    return TAdvancedMP4(t.datahandler()).loadfromfile_mp4(f, bin, RTagtyp::tt_mp4);
+}
 bool midi_lesen(TAdvancedTag &t, const std::string &f, bool) {
     return TAdvancedMIDI(t.datahandler()).loadfromfile_midi(f, RTagtyp::tt_midi);
 }
@@ -55,6 +59,9 @@ bool flac_lesen_offen(TAdvancedTag &t, const std::string &n, const BoundedFile &
 }
 bool ogg_lesen_offen(TAdvancedTag &t, const std::string &n, const BoundedFile &f, bool) {
     return TAdvancedVORBIS(t.datahandler()).loadfromfile_vorbis(n, f, RTagtyp::tt_vorbis);
+}
+bool mp4_lesen_offen(TAdvancedTag &t, const std::string &n, const BoundedFile &f, bool bin) {
+    return TAdvancedMP4(t.datahandler()).loadfromfile_mp4(n, f, bin, RTagtyp::tt_mp4);
 }
 bool midi_lesen_offen(TAdvancedTag &t, const std::string &n, const BoundedFile &f, bool) {
     return TAdvancedMIDI(t.datahandler()).loadfromfile_midi(n, f, RTagtyp::tt_midi);
@@ -80,6 +87,8 @@ const std::vector<Tagformat> &tagformate() {
         {{kk::media::typen_ogg}, RTagtyp::tt_vorbis, ogg_lesen, nullptr, false, false, ogg_lesen_offen},
         {{kk::media::typen_mid}, RTagtyp::tt_midi, midi_lesen, nullptr, false, false, midi_lesen_offen},
         {{kk::media::typen_wav}, RTagtyp::tt_wav, wav_lesen, nullptr, false, false, wav_lesen_offen},
+        // After the ID3 row, which also takes .m4a: an MP4 file's own metadata wins.
+        {{kk::media::typen_mp4}, RTagtyp::tt_mp4, mp4_lesen, nullptr, false, false, mp4_lesen_offen},
     };
     return t;
 }

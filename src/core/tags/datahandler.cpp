@@ -93,7 +93,7 @@ bool TAdvancedDatahandler::SetCoverFromFile(const std::string &CoverFile, std::u
 }
 
 std::string tagbeschreibung(RTagtyp tagtyp, std::uint8_t tagvers, std::int32_t tagsize) {
-    static const char *const namen[] = {"-", "ID3v1", "ID3v2", "Vorbis", "Flac", "WMA", "MIDI", "WAV"};
+    static const char *const namen[] = {"-", "ID3v1", "ID3v2", "Vorbis", "Flac", "WMA", "MIDI", "WAV", "MP4"};
     auto i = static_cast<unsigned>(tagtyp);
     if (tagtyp == RTagtyp::tt_unsupported || i >= std::size(namen))
         return "-";

@@ -8,7 +8,7 @@
 
 namespace kk::tags {
 
-enum class RTagtyp : std::uint8_t { tt_unsupported, tt_id3v1, tt_id3v2, tt_vorbis, tt_flac, tt_wma, tt_midi, tt_wav };
+enum class RTagtyp : std::uint8_t { tt_unsupported, tt_id3v1, tt_id3v2, tt_vorbis, tt_flac, tt_wma, tt_midi, tt_wav, tt_mp4 };
 
 // The standard fields. Texts are UTF-8.
 struct RAdvancedTags {

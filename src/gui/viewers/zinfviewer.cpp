@@ -9,6 +9,8 @@
 #include "db/subfields.h"
 #include "gui/app/qt_dialogs.h"
 #include "media/file_types.h"
+#include "media/mediainfo.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "search/ergebnisliste.h"
 #include "search/zinf.h"
@@ -84,6 +86,11 @@ std::string zinf_text(search::TErgebnisliste &liste, std::int64_t zeile) {
             text += "\n";
         text += zeile_mit(bez, wert);
     }
+    // What the row has no room for (video size, frame rate, codecs) comes from the file itself.
+    media::RHeaderinf h;
+    if (platform::file_exists(pfad) && media::TMediaInfo::ReadFrameHeader(pfad, false, true, {}, h))
+        for (const auto &[bez, wert] : media::stream_zusatzfakten(h))
+            text += "\n" + zeile_mit(bez, wert);
     return text;
 }
 

@@ -96,6 +96,29 @@ TEST(ZinfLesen, WavFlacAndUntaggedFiles) {
     EXPECT_EQ(t[3], "Layer 3");
 }
 
+TEST(ZinfLesen, ContainerFilesGetLengthRateChannelsAndBitRate) {
+    struct Fall {
+        const char *datei, *laenge, *kanaele, *rate;
+    };
+    const Fall faelle[] = {
+        {"vorbis_stereo.ogg", "00:01", "2 Channels", "44100 Hz"}, {"opus_mono.opus", "00:00", "1 Channels", "48000 Hz"},
+        {"wmav2.wma", "00:01", "2 Channels", "44100 Hz"},        {"alac.m4a", "00:00", "1 Channels", "22050 Hz"},
+        {"adts.aac", "00:01", "2 Channels", "48000 Hz"},          {"pcm16.aiff", "00:00", "1 Channels", "22050 Hz"},
+        {"video.webm", "00:01", "1 Channels", "48000 Hz"},
+    };
+    for (const auto &f : faelle) {
+        std::string fehler, zinf;
+        const std::string pfad = std::string(KK_TEST_DATA) + "/media/" + f.datei;
+        ASSERT_TRUE(zinf_lesen(pfad, false, false, fehler, zinf, {})) << f.datei << ": " << fehler;
+        const auto t = teile(zinf);
+        EXPECT_EQ(t[1], f.laenge) << f.datei;
+        EXPECT_EQ(t[2], "") << f.datei;
+        EXPECT_EQ(t[4], f.kanaele) << f.datei;
+        EXPECT_EQ(t[5], f.rate) << f.datei;
+        EXPECT_TRUE(t[6].ends_with(" kBit")) << f.datei << ": " << t[6];
+    }
+}
+
 TEST(ZinfLesen, TrackZeroIsMissingAndTabsBecomeBlanks) {
     std::string fehler, zinf;
     ASSERT_TRUE(zinf_lesen(fixture("track0.mp3"), false, false, fehler, zinf, {}));

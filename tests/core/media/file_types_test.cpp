@@ -23,7 +23,7 @@ TEST_F(FileTypes, BuiltInLists) {
     EXPECT_EQ(audiotypen(),
               ".MP3,.MP3(D),.MP2,.MP1,.AAC,.APL,.WMA,.MID,.MIDI,.RMI,.KAR,.MIZ,.MOD,.MDZ,.NST,.STM,.STZ,.S3M,.S3Z,.IT,"
               ".ITZ,.XM,.XMZ,.MTM,.ULT,.669,.FAR,.AMF,.OKT,.PTM,.OGG,.MP4,.M4A,.M4B,.M4P,.CDA,.WAV,.VOC,.AU,.SND,.AIF,"
-              ".AIFF,.NSA,.AVR,.CAF,.HTK,.IFF,.MAT,.PAF,.PVF,.RAW,.SD2,.SDS,.SF,.W64,.FLAC,.OPOS,");
+              ".AIFF,.NSA,.AVR,.CAF,.HTK,.IFF,.MAT,.PAF,.PVF,.RAW,.SD2,.SDS,.SF,.W64,.FLAC,.OPOS,.OPUS,");
 }
 
 struct ListCase {
@@ -59,14 +59,14 @@ TEST_F(FileTypes, DateitypInListe) {
 
 TEST_F(FileTypes, ExtrasAreNormalisedAndNeverPileUp) {
     dateitypen_setzen("  .ape,.wv  ", ".ts,", ".webp");
-    EXPECT_TRUE(audiotypen().ends_with(".OPOS,.APE,.WV,"));
+    EXPECT_TRUE(audiotypen().ends_with(".OPOS,.OPUS,.APE,.WV,"));
     EXPECT_TRUE(videotypen().ends_with(".WEBM,.TS,"));
     EXPECT_TRUE(bildtypen().ends_with(".TIFF,.WEBP,"));
     EXPECT_TRUE(dateityp_in_liste("x.ape", audiotypen()));
     EXPECT_TRUE(dateityp_in_liste("x.TS", videotypen()));
 
     dateitypen_setzen(".ape,", "   ", "");
-    EXPECT_TRUE(audiotypen().ends_with(".OPOS,.APE,"));
+    EXPECT_TRUE(audiotypen().ends_with(".OPOS,.OPUS,.APE,"));
     EXPECT_FALSE(dateityp_in_liste("x.wv", audiotypen()));
     EXPECT_FALSE(dateityp_in_liste("x.ts", videotypen()));
     EXPECT_FALSE(dateityp_in_liste("x.webp", bildtypen()));

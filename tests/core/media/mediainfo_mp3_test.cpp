@@ -297,15 +297,29 @@ TEST(MediaInfo, DispatchByExtension) {
     EXPECT_EQ(h.Mpeg.headerposfirst, -1);
     EXPECT_FALSE(TMediaInfo::ReadFrameHeader("x.wma", false, false, {}, h));
 
-    // .mp2 and .aac reach the MPEG reader, which reads .mp3 only.
+    // .mp2 reaches the MPEG reader, which reads .mp3 only.
     std::string copy = (scratch_folder() / "layer2.mp2").string();
     std::filesystem::copy_file(fixture("layer2.mp3"), copy);
-    for (const std::string &name : {copy, std::string("song.aac"), std::string("song.m4a")}) {
-        EXPECT_TRUE(TMediaInfo::ReadFrameHeader(name, false, false, {}, h));
-        EXPECT_EQ(h.Format, RHeaderInfFormat::HIF_MPEG);
-        EXPECT_FALSE(h.FormatReadOk);
-        EXPECT_EQ(h.Mpeg.headerreadcount, 0);
-    }
+    EXPECT_TRUE(TMediaInfo::ReadFrameHeader(copy, false, false, {}, h));
+    EXPECT_EQ(h.Format, RHeaderInfFormat::HIF_MPEG);
+    EXPECT_FALSE(h.FormatReadOk);
+    EXPECT_EQ(h.Mpeg.headerreadcount, 0);
+    // Containers go by name to their reader, which checks the content: MPEG frames named .m4a are no MP4 file,
+    // an MP4 file named .aac is read as one.
+    const auto dir = scratch_folder();
+    std::filesystem::copy_file(fixture("cbr128.mp3"), dir / "mpeg.m4a");
+    EXPECT_TRUE(TMediaInfo::ReadFrameHeader((dir / "mpeg.m4a").string(), false, false, {}, h));
+    EXPECT_EQ(h.Format, RHeaderInfFormat::HIF_MP4);
+    EXPECT_FALSE(h.FormatReadOk);
+    std::filesystem::copy_file(fixture("aac.m4a"), dir / "mp4.aac");
+    EXPECT_TRUE(TMediaInfo::ReadFrameHeader((dir / "mp4.aac").string(), false, false, {}, h));
+    EXPECT_EQ(h.Format, RHeaderInfFormat::HIF_MP4);
+    EXPECT_TRUE(h.FormatReadOk);
+    std::filesystem::copy_file(fixture("vorbis_mono.ogg"), dir / "vorbis.opus");
+    EXPECT_TRUE(TMediaInfo::ReadFrameHeader((dir / "vorbis.opus").string(), false, false, {}, h));
+    EXPECT_EQ(h.Format, RHeaderInfFormat::HIF_OGG);
+    EXPECT_TRUE(h.FormatReadOk);
+    EXPECT_FALSE(TMediaInfo::ReadFrameHeader("song.m4a", false, false, {}, h));
     EXPECT_TRUE(TMediaInfo::ReadFrameHeader(fixture("pcm16.wav"), false, false, {}, h));
     EXPECT_EQ(h.Format, RHeaderInfFormat::HIF_WAV);
     EXPECT_TRUE(TMediaInfo::ReadFrameHeader(fixture("flac16_stereo.flac"), false, false, {}, h));

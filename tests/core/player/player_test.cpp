@@ -169,7 +169,7 @@ protected:
     }
     void suchen() {
         liste.leeren();
-        suche.suche("*", {'t', 'g', 'l', 't'});
+        suche.suche("*", {'t', 'g', 'l', 't', {}});
     }
     // Row of the result list showing `name`.
     std::int64_t zeile_von(const std::string &name) {

@@ -16,7 +16,7 @@ protected:
         u.index_schreiben(name, zeilen);
         u.oeffnen({name});
         u.liste.leeren();
-        u.suche.suche("*", {'t', 'g', 'l', 't'});
+        u.suche.suche("*", {'t', 'g', 'l', 't', {}});
     }
     // The display names in list order.
     std::vector<std::string> namen() { return u.namen(); }

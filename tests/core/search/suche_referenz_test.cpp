@@ -7,6 +7,7 @@
 #include "db/subfields.h"
 #include "platform/text.h"
 #include "search/faltkopie.h"
+#include "search/faltung.h"
 #include "search/vgl.h"
 #include "search_test_util.h"
 
@@ -31,9 +32,10 @@ std::int64_t zahl(const std::string &s) {
 std::vector<std::int64_t> referenz(kk::db::TDbDynGrid &db, const std::string &text, const Sucheinstellungen &e,
                                    const std::string &eingabe) {
     std::vector<std::int64_t> treffer;
-    const std::string nadel = media::grossbuchstaben(text);
+    auto gross = [&e](const std::string &t) { return falten(t, e.faltung); };
+    const std::string nadel = gross(text);
     std::vector<std::string> woerter;
-    media::woerter_zerlegen(text, woerter);
+    media::woerter_zerlegen(nadel, woerter);
     std::string nadel_n;
     for (char16_t c : pf::utf8_to_utf16(nadel))
         if (c < 0x100 && vgl_gezaehlt(static_cast<unsigned char>(c)))
@@ -42,12 +44,12 @@ std::vector<std::int64_t> referenz(kk::db::TDbDynGrid &db, const std::string &te
 
     std::string krit, wert;
     if (e.quelle == 'w') {
-        const std::string g = media::grossbuchstaben(text);
+        const std::string g = gross(text);
         const auto dp = g.find(':');
         krit = pf::trim_copy(g.substr(0, dp == std::string::npos ? g.size() : dp + 1));
         wert = dp == std::string::npos ? "" : pf::trim_copy(g.substr(dp + 1));
         if (wert == "<EINGABE>")
-            wert = pf::trim_copy(media::grossbuchstaben(eingabe));
+            wert = pf::trim_copy(gross(eingabe));
     }
     for (std::int64_t r = 0; r < db.rowcount(); ++r) {
         kk::db::dbrowdata z;
@@ -64,7 +66,7 @@ std::vector<std::int64_t> referenz(kk::db::TDbDynGrid &db, const std::string &te
                     art = a;
                     feld = f;
                 }
-            const std::string h = media::grossbuchstaben(sf(feld));
+            const std::string h = gross(sf(feld));
             if (art == "=")
                 passt = zahl(h) == zahl(wert);
             else if (art == ">")
@@ -104,7 +106,7 @@ std::vector<std::int64_t> referenz(kk::db::TDbDynGrid &db, const std::string &te
             case 'g': h = sf(8); break;
             default: h = "\"" + z[0] + "\" \"" + album + "\" \"" + sf(8) + "\""; break;
             }
-            h = " \"" + media::grossbuchstaben(h) + "\" ";
+            h = " \"" + gross(h) + "\" ";
             if (nadel == "*") {
                 passt = true;
             } else if (e.verfahren == 'g') {
@@ -137,7 +139,9 @@ std::vector<std::int64_t> referenz(kk::db::TDbDynGrid &db, const std::string &te
 
 const char *const woerter[] = {"Müller", "Beatles", "Ärzte", "Öl", "über", "la", "LA", "Straße", "Schmidt",
                                "Band", "Live", "Help!", "(Remix)", "Rock", "Pop", "Party", "mix", "a", "ÄÖÜ",
-                               "\"Zitat\"", "Café", "Ü2", "1999", "¿", "Smile 😀", "-", "", "Jazz"};
+                               "\"Zitat\"", "Café", "Ü2", "1999", "¿", "Smile 😀", "-", "", "Jazz",
+                               "Été", "été", "Петрова", "ПЕТРОВА", "İstanbul", "ısık", "STRASSE", "GROẞ",
+                               "Σοφία", "ΣΟΦΙΑ", "naïve", "Ångström", "Cafe\u0301", "Mu\u0308ller", "ſchön", "\u212Aelvin"};
 const char *const endungen[] = {".mp3", ".MP3", ".flac", ".ogg", ".wav", ".avi", ".mkv", ".cue", ".txt", ".mp3(D)",
                                 ".Wma", ""};
 
@@ -182,12 +186,14 @@ TEST(SucheReferenz, FastScanEqualsThePlainRulesOnGeneratedIndexes) {
     u.oeffnen({"gen"}, 9);
 
     std::vector<std::string> texte = {"*", "la la", "a a", "\"la", "la\"", "müller ärzte", "MUELLER",
-                                      "Schmitt band", "¿ über", "😀", "--", "la\"  \"la", "\" \"", "ä", ""};
+                                      "Schmitt band", "¿ über", "😀", "--", "la\"  \"la", "\" \"", "ä", "",
+                                      "été", "петрова", "istanbul", "strasse", "σοφια", "cafe", "ks", "muller"};
     for (int i = 0; i < 4; ++i)
         texte.push_back(g.text(3));
     long gesamt = 0;
-    for (char quelle : {'t', 'a', 'g', 'l'})
-        for (char verfahren : {'g', 'u', 'o', 'n'})
+    for (int f = 0; f < 8; ++f)
+    for (char quelle : {'t', 'a', 'g', 'l', {}})
+        for (char verfahren : {'g', 'u', 'o', 'n', {}})
             for (char medien : {'a', 'v', 'l'})
                 for (char album : {'t', 'v', 'a'}) {
                     if (album != 't' && quelle != 'a' && quelle != 'l')
@@ -196,7 +202,8 @@ TEST(SucheReferenz, FastScanEqualsThePlainRulesOnGeneratedIndexes) {
                     if (medien != 'l' && (verfahren != 'g' || album != 't'))
                         continue;
                     for (const auto &t : texte) {
-                        const Sucheinstellungen e{quelle, verfahren, medien, album};
+                        const Sucheinstellungen e{quelle, verfahren, medien, album,
+                                                  Faltung{(f & 1) != 0, (f & 2) != 0, (f & 4) != 0}};
                         u.liste.leeren();
                         u.suche.suche(t, e);
                         std::vector<std::int64_t> schnell;
@@ -204,18 +211,18 @@ TEST(SucheReferenz, FastScanEqualsThePlainRulesOnGeneratedIndexes) {
                             if (!u.liste.grid().getcell(2, r).empty())
                                 schnell.push_back(std::stoll(u.liste.grid().getcell(2, r)));
                         ASSERT_EQ(schnell, referenz(u.db, t, e, ""))
-                            << quelle << verfahren << medien << album << " \"" << t << "\"";
+                            << quelle << verfahren << medien << album << f << " \"" << t << "\"";
                         gesamt += static_cast<long>(schnell.size());
                     }
                 }
-    EXPECT_GT(gesamt, 3000);
+    EXPECT_GT(gesamt, 8 * 3000);
 
     // After changes to names, paths, albums and the number of rows the next search sees them.
     auto vergleichen = [&](const char *wann) {
-        for (char quelle : {'t', 'a', 'g', 'l'})
+        for (char quelle : {'t', 'a', 'g', 'l', {}})
             for (char verfahren : {'g', 'u', 'o'})
                 for (const std::string t : {"müller", "la band", "NEU", "*"}) {
-                    const Sucheinstellungen e{quelle, verfahren, 'a', 't'};
+                    const Sucheinstellungen e{quelle, verfahren, 'a', 't', {}};
                     u.liste.leeren();
                     u.suche.suche(t, e);
                     std::vector<std::int64_t> schnell;
@@ -237,7 +244,7 @@ TEST(SucheReferenz, FastScanEqualsThePlainRulesOnGeneratedIndexes) {
     ASSERT_TRUE(u.db.db_updaterow(5, z));
     vergleichen("Pfad und Album ");
     ASSERT_GE(u.db.db_addrow({"Müller neu", "/m/x/neu.mp3", "", zinf({{1, "la band"}})}), 0);
-    u.suche.vorbereiten({'l', 'g', 'a', 't'}); // prepared before the last change
+    u.suche.vorbereiten({'l', 'g', 'a', 't', {}}); // prepared before the last change
     ASSERT_TRUE(u.db.db_delrow(7));
     vergleichen("Zeilen ");
 
@@ -247,12 +254,12 @@ TEST(SucheReferenz, FastScanEqualsThePlainRulesOnGeneratedIndexes) {
             if (k.find("<Eingabe>") != std::string::npos)
                 u.dialogs.answer_text(k.starts_with("Jahr") ? "198*" : "pop/rock");
             u.liste.leeren();
-            u.suche.suche(k, {'w', 'g', medien, 't'});
+            u.suche.suche(k, {'w', 'g', medien, 't', {}});
             std::vector<std::int64_t> schnell;
             for (std::int64_t r = 0; r < u.liste.grid().rowcount(); ++r)
                 if (!u.liste.grid().getcell(2, r).empty())
                     schnell.push_back(std::stoll(u.liste.grid().getcell(2, r)));
-            ASSERT_EQ(schnell, referenz(u.db, k, {'w', 'g', medien, 't'}, k.starts_with("Jahr") ? "198*" : "pop/rock"))
+            ASSERT_EQ(schnell, referenz(u.db, k, {'w', 'g', medien, 't', {}}, k.starts_with("Jahr") ? "198*" : "pop/rock"))
                 << k;
         }
 }
@@ -290,4 +297,36 @@ TEST(SucheReferenz, BlockSearchFindsWhatFindFinds) {
         }
     }
     EXPECT_GT(gefunden, 200);
+}
+
+TEST(SucheReferenz, RowByRowScanWithItsQuickTestFoldsAlike) {
+    // Memory mode 0 keeps the names on disk: no prepared copy, the quick byte test runs before each row. Names a
+    // quick test on raw bytes would miss: "ſ" and the Kelvin sign fold to S and K, accents and umlauts to ASCII.
+    SuchUmgebung u;
+    Generator g;
+    std::vector<Zeile> zeilen;
+    for (int i = 0; i < 150; ++i)
+        zeilen.push_back(g.zeile());
+    for (const char *n : {"ſchön", "\u212Aelvin", "Café", "Müller", "Straße", "İstanbul", "Петрова", "Σοφία"})
+        zeilen.push_back({n, "/m/a/x.mp3", zinf({{1, n}, {8, n}})});
+    u.index_schreiben("gen", zeilen);
+    u.oeffnen({"gen"}, 0);
+    long gesamt = 0;
+    for (int f = 0; f < 8; ++f)
+        for (char quelle : {'t', 'a', 'g', 'l', {}})
+            for (char verfahren : {'g', 'u', 'o'})
+                for (const std::string t : {"schön", "kelvin", "cafe", "mueller", "strasse", "istanbul", "петрова",
+                                            "σοφια", "la band", "MÜLLER"}) {
+                    const Sucheinstellungen e{quelle, verfahren, 'l', 't',
+                                              Faltung{(f & 1) != 0, (f & 2) != 0, (f & 4) != 0}};
+                    u.liste.leeren();
+                    u.suche.suche(t, e);
+                    std::vector<std::int64_t> schnell;
+                    for (std::int64_t r = 0; r < u.liste.grid().rowcount(); ++r)
+                        if (!u.liste.grid().getcell(2, r).empty())
+                            schnell.push_back(std::stoll(u.liste.grid().getcell(2, r)));
+                    ASSERT_EQ(schnell, referenz(u.db, t, e, "")) << quelle << verfahren << f << " \"" << t << "\"";
+                    gesamt += static_cast<long>(schnell.size());
+                }
+    EXPECT_GT(gesamt, 100);
 }

@@ -85,7 +85,7 @@ protected:
     }
     std::vector<std::string> suchen(char quelle, char verfahren, char medien, const std::string &text) {
         u.liste.leeren();
-        u.suche.suche(text, {quelle, verfahren, medien, 't'});
+        u.suche.suche(text, {quelle, verfahren, medien, 't', {}});
         return u.namen();
     }
     SuchUmgebung u;
@@ -131,7 +131,7 @@ TEST_F(Suche, YearAndGenrePromptsAskOnce) {
               std::vector<std::string>{"Suche\nBitte geben Sie das gesuchte Genre ein:"});
     // Cancel: an empty result at once.
     u.dialogs.answer_text(std::nullopt);
-    EXPECT_FALSE(u.suche.suche("Jahr: <Eingabe>", {'w', 'g', 'a', 't'}));
+    EXPECT_FALSE(u.suche.suche("Jahr: <Eingabe>", {'w', 'g', 'a', 't', {}}));
     EXPECT_EQ(u.liste.grid().rowcount(), 1);
     EXPECT_EQ(u.liste.grid().getcell(0, 0), "");
 }
@@ -182,7 +182,7 @@ TEST_F(Suche, AlbumTextFollowsTheAlbumExplorersSource) {
     };
     for (const auto &f : rows) {
         u.liste.leeren();
-        u.suche.suche(f.text, {'a', 'g', 'a', f.album});
+        u.suche.suche(f.text, {'a', 'g', 'a', f.album, {}});
         EXPECT_EQ(u.namen(), f.treffer) << f.album << " " << f.text;
     }
 }
@@ -258,7 +258,7 @@ TEST(SuchHistorie, ChangingTheSourceKeepsOrDropsTheText) {
 TEST_F(Suche, SingleHitsAppendedOneByOne) {
     u.liste.leeren();
     u.suche.limit = 2;
-    u.suche.suche("zzz", {'t', 'g', 'a', 't'}); // sets the audio filter, no hit: one empty row
+    u.suche.suche("zzz", {'t', 'g', 'a', 't', {}}); // sets the audio filter, no hit: one empty row
     EXPECT_TRUE(u.suche.treffer_hinzufuegen(0));
     EXPECT_TRUE(u.suche.treffer_hinzufuegen(4)); // video: skipped by the filter
     EXPECT_TRUE(u.suche.treffer_hinzufuegen(8));

@@ -47,7 +47,7 @@ protected:
                                     {"a2", "/m/A/2.mp3", zinf({})}, {"x", "/m/x.txt", zinf({})},
                                     {"a3", "/m/A/3.mp3", zinf({})}});
         u.oeffnen({"musik"});
-        u.suche.suche("*", {'t', 'g', 'a', 't'});
+        u.suche.suche("*", {'t', 'g', 'a', 't', {}});
         u.liste.grid().setcell(1, 0, "MP3¿3:00");
     }
     void TearDown() override { kk::platform::set_clock_for_tests({}); }

@@ -61,7 +61,7 @@ protected:
                                     {"ohne", mp3, ""},
                                     {"fehlt", "/m/nicht/da.mp3", ""}});
         u.oeffnen({"musik"});
-        u.suche.suche("*", {'t', 'g', 'l', 't'});
+        u.suche.suche("*", {'t', 'g', 'l', 't', {}});
         u.konfig.zinfauswahl = "2H";
     }
     void laufen_lassen() {

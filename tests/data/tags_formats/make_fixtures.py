@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Makes the fixtures of this folder (FLAC, Ogg Vorbis, WMA, WAV, MIDI) and reads files back with mutagen.
+"""Makes the fixtures of this folder (FLAC, Ogg Vorbis, WMA, WAV, MIDI, MP4) and reads files back with mutagen.
 
     make_fixtures.py make    builds every fixture (needs sox, flac/metaflac, oggenc, ffmpeg, python3-mutagen)
+    make_fixtures.py mp4     builds only the MP4 fixtures
     make_fixtures.py check   re-reads the committed fixtures with mutagen and compares them with EXPECTED
     make_fixtures.py dump F  prints what mutagen reads from F, one "KEY=value" line per value: "vc.NAME" for a
                              Vorbis comment, "picture" (type:mime:length) for a FLAC picture, "asf.Name"
@@ -38,6 +39,11 @@ EXPECTED = {
                     "asf.WM/TrackNumber=3:12", "asf.WM/SharedUserRating=3:50", "asf.WM/Composer=0:Komponist",
                     "asf.Description=0:Beschreibung", "asf.WM/BeatsPerMinute=0:120", "asf.IsVBR=2:True",
                     "asf.WM/Lyrics=0:Text in der Bibliothek", "asf.Zaehler=4:1234567890123", "asf.Kurz=5:77"],
+    "mutagen.m4a": ["mp4.\xa9nam=Grüße aus Köln", "mp4.\xa9ART=Die Ärzte", "mp4.aART=Verschiedene",
+                    "mp4.\xa9alb=Jazz ist anders", "mp4.\xa9day=2007-05-01", "mp4.\xa9gen=Punk",
+                    "mp4.trkn=(3, 12)", "mp4.disk=(1, 2)", "mp4.\xa9cmt=Ein Kommentar",
+                    "mp4.----:com.apple.iTunes:MusicBrainz Album Id=b'0b3a5c2e'", "picture=png:", "picture=jpeg:"],
+    "hoerbuch.m4b": ["mp4.\xa9nam=Hörbuch", "mp4.trkn=(4, 0)"],
     "ffmpeg.wav": ["info.INAM=WAV Titel", "info.IART=WAV Künstler", "info.IGNR=Folk", "info.ICMT=WAV Kommentar"],
 }
 
@@ -156,6 +162,36 @@ def make_wma(tmp):
     f.save()
 
 
+def make_mp4(tmp):
+    from mutagen.mp4 import MP4, MP4Cover, MP4FreeForm
+    png, jpg = pictures(tmp)
+    wav = os.path.join(tmp, "tone.wav")
+    run("sox", "-n", "-r", "8000", "-c", "1", "-b", "16", wav, "synth", "0.4", "sine", "440")
+    m4a = os.path.join(HERE, "mutagen.m4a")
+    run("ffmpeg", "-v", "quiet", "-y", "-i", wav, "-c:a", "aac", "-b:a", "24k", m4a)
+    f = MP4(m4a)
+    f.tags["\xa9nam"] = ["Grüße aus Köln"]
+    f.tags["\xa9ART"] = ["Die Ärzte"]
+    f.tags["aART"] = ["Verschiedene"]
+    f.tags["\xa9alb"] = ["Jazz ist anders"]
+    f.tags["\xa9day"] = ["2007-05-01"]
+    f.tags["\xa9gen"] = ["Punk"]
+    f.tags["trkn"] = [(3, 12)]
+    f.tags["disk"] = [(1, 2)]
+    f.tags["\xa9cmt"] = ["Ein Kommentar"]
+    f.tags["----:com.apple.iTunes:MusicBrainz Album Id"] = [MP4FreeForm(b"0b3a5c2e")]
+    with open(png, "rb") as p, open(jpg, "rb") as j:
+        f.tags["covr"] = [MP4Cover(p.read(), MP4Cover.FORMAT_PNG), MP4Cover(j.read(), MP4Cover.FORMAT_JPEG)]
+    f.save()
+    # An audio book with a track number without a total (mutagen writes no numbered genre; a test makes one).
+    m4b = os.path.join(HERE, "hoerbuch.m4b")
+    run("ffmpeg", "-v", "quiet", "-y", "-i", wav, "-c:a", "aac", "-b:a", "24k", "-f", "mp4", m4b)
+    f = MP4(m4b)
+    f.tags["\xa9nam"] = ["Hörbuch"]
+    f.tags["trkn"] = [(4, 0)]
+    f.save()
+
+
 def make_wav(tmp):
     out = os.path.join(HERE, "ffmpeg.wav")
     run("ffmpeg", "-v", "quiet", "-y", "-f", "lavfi", "-i", "sine=f=440:d=0.1:r=8000", "-ac", "1",
@@ -226,6 +262,17 @@ def dump(path):
             for v in vals:
                 out.append("asf.%s=%d:%s" % (k, v.TYPE, v.value if v.TYPE != 1 else v.value.hex()))
         return out
+    from mutagen.mp4 import MP4
+    if isinstance(f, MP4):
+        for k, vals in (f.tags or {}).items():
+            if k == "covr":
+                for c in vals:
+                    out.append("picture=%s:%d:%s" % ("png" if c.imageformat == c.FORMAT_PNG else "jpeg", len(c),
+                                                     hashlib.sha1(bytes(c)).hexdigest()[:12]))
+                continue
+            for v in vals:
+                out.append("mp4.%s=%s" % (k, bytes(v) if k.startswith("----") else v))
+        return out
     if f.tags is not None:
         for k, v in f.tags:
             out.append("vc.%s=%s" % (k.upper(), v))
@@ -254,6 +301,11 @@ def main():
             make_wma(tmp)
             make_wav(tmp)
             make_midi()
+            make_mp4(tmp)
+        return check()
+    if len(sys.argv) >= 2 and sys.argv[1] == "mp4":
+        with tempfile.TemporaryDirectory() as tmp:
+            make_mp4(tmp)
         return check()
     if len(sys.argv) >= 2 and sys.argv[1] == "check":
         return check()
