@@ -33,6 +33,10 @@ QPushButton *knopf(QWidget *parent, const char *name, const QString &text) {
 constexpr std::array<const char *, 12> ignorewoerter_start = {
     "Various", "Track", "Artist", "Audiotrack", "Title", "Titel", "untitled", "unbekannt", "unknown", "", "", ""};
 
+// The offer to update an index with its stored folders is a question at a time: a trigger that arrives while it
+// is open (a timer firing in the question's event loop) is dropped.
+bool aktualisierfrage_offen = false;
+
 } // namespace
 
 Tindexerstellenverzscaneinst::Tindexerstellenverzscaneinst(QWidget *parent) : QDialog(parent) {
@@ -162,9 +166,18 @@ Tindexerstellen::Tindexerstellen(ix::Indexbestand &bestand, ix::TIndexerstellung
             dialogs_.information("Mit dieser Einstellung werden alle Dateien neu gelesen, d.h. der Index wird "
                                  "vollständig neu aufgebaut!");
     });
-    // The user's own changes of the name (typing or choosing), not the window's.
-    connect(indexname, &QComboBox::textActivated, this, [this](const QString &) { indexnameChange(); });
-    connect(indexname->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &) { indexnameChange(); });
+    // The user's own changes of the name (typing or choosing), not the window's. A typed name is looked at when
+    // typing has paused, so "Rock" is not offered on the way to "Rock Zwei".
+    auto *tipppause = new QTimer(this);
+    tipppause->setObjectName(QStringLiteral("tipppause"));
+    tipppause->setSingleShot(true);
+    tipppause->setInterval(800);
+    connect(tipppause, &QTimer::timeout, this, &Tindexerstellen::indexnameChange);
+    connect(indexname, &QComboBox::textActivated, this, [this, tipppause](const QString &) {
+        tipppause->stop();
+        indexnameChange();
+    });
+    connect(indexname->lineEdit(), &QLineEdit::textEdited, tipppause, qOverload<>(&QTimer::start));
     // Enter in the name field acts as the create button (and goes no further).
     indexname->lineEdit()->installEventFilter(this);
     auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -297,6 +310,8 @@ void Tindexerstellen::btnVerzWaehlenClick() {
 }
 
 void Tindexerstellen::indexnameChange() {
+    if (aktualisierfrage_offen)
+        return;
     const std::string name = us(indexname->currentText());
     if (!name.empty() && indexname->findText(qs(name), Qt::MatchExactly) >= 0) {
         ix::Rverzliste gespeichert;
@@ -308,7 +323,10 @@ void Tindexerstellen::indexnameChange() {
                                 "neu eingelesen!\n\r\n\rVerzeichnisse:\n\r";
             for (const auto &v : gespeichert)
                 frage += v.verz + "\r";
-            if (dialogs_.question(frage)) {
+            aktualisierfrage_offen = true;
+            const bool ja = dialogs_.question(frage);
+            aktualisierfrage_offen = false;
+            if (ja) {
                 erstellung_.verzliste_aktuell.verzliste_setzen(gespeichert);
                 ix::verzliste_einlesen(erstellung_.scanner, erstellung_.ie_Dateien, bestand_.konfig().cuedateienlesen,
                                        gespeichert);
