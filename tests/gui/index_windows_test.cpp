@@ -1,6 +1,7 @@
 // The index windows on real widgets: creation window with scanner, progress window during a build, index
 // management with backup and runtime path adaptation, and the first-start offer.
 #include <QApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -252,31 +253,6 @@ private slots:
         QVERIFY(u.erstellung.verzliste_aktuell.liste().empty());
     }
 
-    void typingAsksAboutAnExistingNameOnceTypingHasPaused() {
-        Umgebung u(dialogs_);
-        const std::string ordner = medienordner(u.daten);
-        QVERIFY(bauen(u, "Rock", ordner));
-        dialogs_.clear();
-        wenn_offen<gui::Tindexerstellen>([&](gui::Tindexerstellen *w) {
-            QLineEdit *e = w->indexname->lineEdit();
-            e->clear();
-            // Typing on past the existing name asks nothing, not even after a pause.
-            QTest::keyClicks(e, QStringLiteral("Rock Zwei"), Qt::NoModifier, 20);
-            QTest::qWait(1200);
-            QVERIFY(dialogs_.texts_of(MessageKind::Question).empty());
-            // The existing name and a pause: one question; a "Ja" takes the stored folder once.
-            e->clear();
-            dialogs_.answer(Answer::Yes);
-            QTest::keyClicks(e, QStringLiteral("Rock"), Qt::NoModifier, 20);
-            QTRY_COMPARE_WITH_TIMEOUT(dialogs_.texts_of(MessageKind::Question).size(), std::size_t(1), 3000);
-            QTest::qWait(1200);
-            QCOMPARE(dialogs_.texts_of(MessageKind::Question).size(), std::size_t(1));
-            QCOMPARE(eintraege(w->lb_verzgewaehlt), QStringList{gui::qs(ordner + "/ [mit Unterverzeichnissen]")});
-            w->close();
-        });
-        QVERIFY(!u.erstellen.anzeigen(false, ""));
-    }
-
     // An index name becomes a file name in the index folder: a path, "." or ".." is refused and nothing is built.
     void createRefusesNamesThatAreNoFileNames() {
         Umgebung u(dialogs_);
@@ -348,6 +324,38 @@ private slots:
         QCOMPARE(dialogs_.texts_of(MessageKind::Question),
                  std::vector<std::string>{"Wollen Sie den alten Index überschreiben?"});
         QCOMPARE(u.zeilen("Rock"), std::int64_t(4));
+    }
+
+    void typedNameIsOfferedOnceTypingHasPaused() {
+        Umgebung u(dialogs_);
+        const std::string ordner = medienordner(u.daten);
+        QVERIFY(bauen(u, "Riesig", ordner));
+        dialogs_.clear();
+        auto fragen = [this] { return dialogs_.texts_of(MessageKind::Question).size(); };
+        wenn_offen<gui::Tindexerstellen>([&](gui::Tindexerstellen *w) {
+            QLineEdit *zeile = w->indexname->lineEdit();
+            zeile->clear();
+            // On the way to "Riesig Zwei" the name passes "Riesig": nothing is offered.
+            QTest::keyClicks(zeile, QStringLiteral("Riesig Zwei"));
+            QTest::qWait(1200);
+            QCOMPARE(fragen(), 0u);
+            // Back to "Riesig" and a pause: one offer.
+            dialogs_.answer(Answer::Yes);
+            for (int i = 0; i < 5; ++i)
+                QTest::keyClick(zeile, Qt::Key_Backspace);
+            QCOMPARE(fragen(), 0u);
+            QTRY_COMPARE(fragen(), 1u);
+            QTest::qWait(1200);
+            QCOMPARE(fragen(), 1u);
+            // Picked from the list: at once; "Ja" again leaves the folder and its files once.
+            dialogs_.answer(Answer::Yes);
+            emit w->indexname->textActivated(QStringLiteral("Riesig"));
+            QCOMPARE(fragen(), 2u);
+            QCOMPARE(eintraege(w->lb_verzgewaehlt), QStringList{gui::qs(ordner + "/ [mit Unterverzeichnissen]")});
+            QCOMPARE(w->Dateicountlabel->text(), QStringLiteral("=> 4 Datei(n)"));
+            w->close();
+        });
+        QVERIFY(!u.erstellen.anzeigen(false, ""));
     }
 
     void pauseResumeAndAbortDuringABuild() {

@@ -99,13 +99,19 @@ std::vector<std::string> readpath_ordner() {
     return {"/usr/lib/klangkiste/", "/usr/local/lib/klangkiste/", "/opt/klangkiste/"};
 }
 
-bool startoncemutex_pruefen(platform::SingleInstanceLock &sperre, const std::string &programmdatei,
+bool startoncemutex_pruefen(platform::SingleInstanceLock &sperre, platform::ActivationListener *aktivierung,
+                            const std::string &programmdatei, const std::string &datenpfad,
                             const std::string &sperrordner, kk::ui::Dialogs &dialogs) {
     const std::string name = platform::trim_copy(platform::extract_file_name(programmdatei));
     if (name.empty())
         return true;
-    if (sperre.acquire(name, sperrordner))
+    if (sperre.acquire(platform::instance_name(name, datenpfad), sperrordner)) {
+        if (aktivierung)
+            aktivierung->listen(sperre.socket_path());
         return true;
+    }
+    if (platform::send_activation(sperre.socket_path()))
+        return false;
     char text[1024];
     std::snprintf(text, sizeof text, "Anwendung \"%s\" läuft bereits!", name.c_str());
     dialogs.warning(text);
@@ -116,12 +122,6 @@ std::optional<StartupState> programm_starten(const StartupOptions &optionen, kk:
     StartupState s;
     const std::string programmdatei =
         optionen.programmdatei.empty() ? platform::program_file() : optionen.programmdatei;
-
-    if (optionen.einzelinstanz) {
-        s.instanzsperre = std::make_shared<platform::SingleInstanceLock>();
-        if (!startoncemutex_pruefen(*s.instanzsperre, programmdatei, optionen.sperrordner, dialogs))
-            return std::nullopt;
-    }
 
     s.Startpfad = std::string(platform::extract_file_dir(programmdatei));
     s.Programmversion = GetAppVersionStr(false);
@@ -136,6 +136,16 @@ std::optional<StartupState> programm_starten(const StartupOptions &optionen, kk:
         s.Datenpfad = !b.datenordner->empty() && verzeichnis_anlegen(ordner) ? ordner : std::string();
     } else {
         s.Datenpfad = datenpfad_ermitteln(produktname, true, dialogs);
+    }
+    // The single instance belongs to the data folder: known only now.
+    if (optionen.einzelinstanz && !s.Datenpfad.empty()) {
+        s.instanzsperre = std::make_shared<platform::SingleInstanceLock>();
+        s.aktivierung = std::make_shared<platform::ActivationListener>();
+        if (!startoncemutex_pruefen(*s.instanzsperre, s.aktivierung.get(), programmdatei, s.Datenpfad,
+                                    optionen.sperrordner, dialogs))
+            return std::nullopt;
+        if (s.aktivierung->fd() < 0)
+            s.aktivierung.reset();
     }
     if (b.onecore && !platform::bind_to_first_processor())
         dialogs.warning("Fehler beim Ausführen der Prozessorzuordnung");

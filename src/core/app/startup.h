@@ -61,12 +61,18 @@ struct StartupState {
     Konfig konfig;
     // Held for the process's lifetime; released when the state is destroyed.
     std::shared_ptr<platform::SingleInstanceLock> instanzsperre;
+    // Where a second start in the same data folder asks this one to come to the front: the front end watches
+    // its fd() and, when readable, calls accept_request(); a line equal to platform::activation_request means
+    // "show the main window". Null when the single instance is not enforced or the socket cannot be made.
+    std::shared_ptr<platform::ActivationListener> aktivierung;
 };
 
-// Single-instance check: true when this is the first instance (the lock is then held by `sperre`). The name is
-// the program file's name; an empty name skips the check. A second instance shows
-// "Anwendung \"<name>\" läuft bereits!".
-bool startoncemutex_pruefen(platform::SingleInstanceLock &sperre, const std::string &programmdatei,
+// Single-instance check, one instance per data folder: true when this is the first instance in `datenpfad` (the
+// lock is then held by `sperre`, and `aktivierung`, when given, listens for later starts). The name is the
+// program file's name; an empty name skips the check. A second instance asks the first one to come to the front
+// and ends quietly; when the first one cannot be reached it shows "Anwendung \"<name>\" läuft bereits!".
+bool startoncemutex_pruefen(platform::SingleInstanceLock &sperre, platform::ActivationListener *aktivierung,
+                            const std::string &programmdatei, const std::string &datenpfad,
                             const std::string &sperrordner, kk::ui::Dialogs &dialogs);
 
 // The whole start-up. nullopt means: terminate now without saving anything (the reason was shown).

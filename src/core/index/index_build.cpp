@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <thread>
-#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <sys/stat.h>
 
@@ -95,9 +96,7 @@ private:
 };
 
 std::string dauer_text(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%8.2f", v);
-    return buf;
+    return pf::dezimal(v, 2, 8);
 }
 
 // Whether the path is a regular file (links followed) and its modification time, in one query: the quick update
@@ -129,6 +128,7 @@ void TIndexerstellung::speicher_freigeben() {
     scanner.clear();
     dateiliste_leeren(ie_Dateien);
     verzliste_aktuell.verzliste_leeren();
+    geschrieben_ = {};
 }
 
 bool TIndexerstellung::medium_fehlt(const std::string &ordner_in) {
@@ -239,6 +239,20 @@ void TIndexerstellung::pruefdurchlauf(const Aufbaukontext &kontext) {
     fortschritt_.setaktion("Einträge aktualisieren");
     // Made at the first row with a file: a new index has none (only the empty row of an empty grid).
     std::optional<Dateisuche> suche;
+    // A removal counts only once it is written; a failed write ends the build.
+    auto zeile_entfernen = [&](std::int64_t zeile_nr) {
+        bool ok = false;
+        try {
+            ok = db.db_delrow(zeile_nr);
+        } catch (const std::exception &) {
+        }
+        schreibfehler_pruefen();
+        if (ok)
+            ++zaehler.entfernt;
+        else
+            bestand_.dialogs().warning("Interner Fehler: db_delrow() fehlgeschlagen");
+    };
+    std::unordered_set<std::string> zeilen;
     const std::int64_t n = db.rowcount();
     for (std::int64_t r = 1; r <= n; ++r) {
         const std::int64_t zeile_nr = r - 1;
@@ -249,6 +263,14 @@ void TIndexerstellung::pruefdurchlauf(const Aufbaukontext &kontext) {
         warten_solange_pausiert();
         if (pfad.empty())
             continue;
+        // A second row for a file (left by an older build) goes; a CUE sheet has a row of its own and one per
+        // track, told apart by their display names.
+        const bool cue = md::dateityp_in_liste(pfad, md::typen_cue());
+        if (!zeilen.insert(cue ? pfad + '\n' + db.getcell(sp_anzeigename, zeile_nr) : pfad).second) {
+            zeile_entfernen(zeile_nr);
+            continue;
+        }
+        geschrieben_.insert(pfad);
         const std::string getrimmt = pf::trim_copy(pfad);
         if (!suche)
             suche.emplace(ie_Dateien);
@@ -266,8 +288,7 @@ void TIndexerstellung::pruefdurchlauf(const Aufbaukontext &kontext) {
                 minus = pf::format_datetime(pf::local_from_unix(*t - 3600));
             }
             const std::string gespeichert = db.getsubfield(db.getcell(sp_zinf, zeile_nr), zinf_dateidatum);
-            if (gespeichert != jetzt && gespeichert != plus && gespeichert != minus &&
-                !md::dateityp_in_liste(pfad, md::typen_cue())) {
+            if (gespeichert != jetzt && gespeichert != plus && gespeichert != minus && !cue) {
                 db::dbrowdata zeile;
                 if (db.db_getrow(zeile_nr, zeile) && zeile_fuellen(zeile, false, kontext, t)) {
                     bool ok = false;
@@ -285,16 +306,7 @@ void TIndexerstellung::pruefdurchlauf(const Aufbaukontext &kontext) {
         } else if (unerreichbar(pfad)) {
             ++zaehler.behalten;
         } else {
-            bool ok = false;
-            try {
-                ok = db.db_delrow(zeile_nr);
-            } catch (const std::exception &) {
-            }
-            schreibfehler_pruefen();
-            if (ok)
-                ++zaehler.entfernt;
-            else
-                bestand_.dialogs().warning("Interner Fehler: db_delrow() fehlgeschlagen");
+            zeile_entfernen(zeile_nr);
         }
     }
 }
@@ -311,7 +323,7 @@ void TIndexerstellung::hinzufuegedurchlauf(const Aufbaukontext &kontext) {
         if (!fortschritt_.pos(i, anzahl, datei, false, true))
             throw Abbruch(abbruch_text);
         warten_solange_pausiert();
-        if (datei.empty())
+        if (datei.empty() || !geschrieben_.insert(datei).second)
             continue;
         if (name_nicht_speicherbar(datei)) {
             fortschritt_.addlog(pf::escape_control(datei), "Dateiname enthält Zeichen, die der Index nicht speichern "
@@ -376,6 +388,7 @@ bool TIndexerstellung::index_erstellen(const std::string &indexname, bool schnel
     zaehler = Aufbauzaehler{};
     medium_fehlt_cache_.clear();
     fehlende_ordner_.clear();
+    geschrieben_.clear();
     if (schnell) {
         // Folders of the index that are not there at all: their rows are kept.
         Rverzliste gespeichert;

@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "db/dyngrid.h"
@@ -81,6 +82,8 @@ private:
     ui::EventPump &pump_;
     std::vector<std::string> fehlende_ordner_;
     std::map<std::string, bool> medium_fehlt_cache_;
+    // Paths that have a row after this run (kept, refreshed or added): a path is never written twice.
+    std::unordered_set<std::string> geschrieben_;
 };
 
 } // namespace kk::indexing

@@ -109,6 +109,10 @@ void Indexbestand::indexliste_fuellen(bool letzteswaehlen) {
             if (media::grossbuchstaben(pf::trim(cbindexwahl.items[i])) == gesucht)
                 cbindexwahl.select(static_cast<int>(i));
     }
+    // Indexes made by the command line leave nothing remembered: a single one is the obvious choice.
+    if (letzteswaehlen && pf::trim(konfig_.AKTUELL).empty() && cbindexwahl.itemindex < 0 &&
+        cbindexwahl.items.size() == 1)
+        cbindexwahl.select(0);
     if (cbindexwahl.items.empty()) {
         cbindexwahl.items.push_back(kein_index_eintrag);
         cbindexwahl.select(0);

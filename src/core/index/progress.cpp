@@ -12,12 +12,6 @@ namespace {
 
 std::string zahl(long long v) { return v == Tstatusframe::groesste_zahl ? "-" : std::to_string(v); }
 
-std::string format(const char *f, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, f, v);
-    return buf;
-}
-
 double steady_sekunden() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -34,14 +28,14 @@ void Tstatusframe::zeigen(const std::string &titel) {
 
 std::string Tstatusframe::dauer_pro_datei(double s) {
     if (s >= 1)
-        return format("%.2f", s) + " s";
+        return platform::dezimal(s, 2) + " s";
     if (s >= 1e-3)
-        return format("%.2f", s * 1e3) + " ms";
+        return platform::dezimal(s * 1e3, 2) + " ms";
     if (s >= 1e-6)
-        return format("%.2f", s * 1e6) + " us";
+        return platform::dezimal(s * 1e6, 2) + " us";
     if (s >= 1e-9)
-        return format("%.2f", s * 1e9) + " ns";
-    return format("%.2f", s * 1e12) + " ps";
+        return platform::dezimal(s * 1e9, 2) + " ns";
+    return platform::dezimal(s * 1e12, 2) + " ps";
 }
 
 std::string Tstatusframe::restzeit(double s) {
@@ -54,7 +48,7 @@ std::string Tstatusframe::restzeit(double s) {
         std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", g / 3600, g / 60 % 60, g % 60);
         t = buf;
     } else {
-        t = format("%.1f", s / 86400) + " Tag(e)";
+        t = platform::dezimal(s / 86400, 1) + " Tag(e)";
     }
     return t + " (lin.)";
 }
@@ -100,7 +94,7 @@ bool Tstatusframe::pos(long long akt, long long max, const std::string &datei, b
         const double pro_posten = (jetzt - start_) / static_cast<double>(akt);
         if (!ausblenden) {
             zahlstat_dpd = dauer_pro_datei(pro_posten);
-            zahlstat_dpm = pro_posten > 0 ? format("%.0f", 60.0 / pro_posten) : "--";
+            zahlstat_dpm = pro_posten > 0 ? platform::dezimal(60.0 / pro_posten, 0) : "--";
             zahlstat_restzeit = restzeit(static_cast<double>(max - akt) * pro_posten);
         }
         letzte_statistik_ = jetzt;

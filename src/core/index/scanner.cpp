@@ -1,7 +1,8 @@
 #include "index/scanner.h"
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
+#include <unordered_set>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -228,15 +229,31 @@ void Tsubdirectory::ordner_lesen(const std::string &ordner_in, const std::string
     p_status = " ";
 }
 
+namespace {
+std::string verz_schluessel(const std::string &pfad) {
+    return pf::include_trailing_separator(pf::trim(pfad));
+}
+} // namespace
+
 bool Verzliste::verz_vorhanden(const std::string &pfad) const {
+    const std::string gesucht = verz_schluessel(pfad);
     for (const auto &v : liste_)
-        if (v.verz == pfad)
+        if (verz_schluessel(v.verz) == gesucht)
             return true;
     return false;
 }
 
-void Verzliste::verz_hinzufuegen(const std::string &pfad, bool unterverz, bool audio, bool video) {
+bool Verzliste::verz_hinzufuegen(const std::string &pfad, bool unterverz, bool audio, bool video) {
+    if (verz_vorhanden(pfad))
+        return false;
     liste_.push_back(Rverz{pfad, unterverz, audio, video});
+    return true;
+}
+
+void Verzliste::verzliste_setzen(const Rverzliste &liste) {
+    liste_.clear();
+    for (const auto &v : liste)
+        verz_hinzufuegen(v.verz, v.bUnterverz, v.bAudio, v.bVideo);
 }
 
 std::string scanfilter(bool audio, bool video, bool cue) {
@@ -264,8 +281,11 @@ bool verz_einlesen(Tsubdirectory &scanner, db::TdynGrid &zielliste, const std::s
     app::Debug_Log("Dateien u. Unterverzeichnisse kopieren [1]");
     if (zielliste.colcount() < 1)
         zielliste.setcolcount(1);
+    std::unordered_set<std::string> vorhanden;
+    for (std::int64_t r = 0; r < zielliste.rowcount(); ++r)
+        vorhanden.insert(zielliste.getcell(0, r));
     for (const auto &d : scanner.sd_dateien) {
-        if (d.empty() || pf::trim(d).empty())
+        if (d.empty() || pf::trim(d).empty() || !vorhanden.insert(d).second)
             continue;
         std::int64_t n = zielliste.rowcount();
         if (n == 0 || !zielliste.getcell(0, n - 1).empty()) {

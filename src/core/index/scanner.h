@@ -69,10 +69,13 @@ private:
 class Verzliste {
 public:
     Rverzliste verzliste_holen() const { return liste_; }
+    // A folder counts as listed whatever its trailing separator.
     bool verz_vorhanden(const std::string &pfad) const;
-    void verz_hinzufuegen(const std::string &pfad, bool unterverz, bool audio, bool video);
+    // Adds the folder unless it is listed already; false when it was.
+    bool verz_hinzufuegen(const std::string &pfad, bool unterverz, bool audio, bool video);
     void verzliste_leeren() { liste_.clear(); }
-    void verzliste_setzen(const Rverzliste &liste) { liste_ = liste; }
+    // Takes the list over; a folder listed twice is kept once (its first entry).
+    void verzliste_setzen(const Rverzliste &liste);
     const Rverzliste &liste() const { return liste_; }
 
 private:
@@ -82,7 +85,8 @@ private:
 // The extension filter for a folder entry: audio and/or video lists, plus CUE sheets when asked.
 std::string scanfilter(bool audio, bool video, bool cue);
 
-// Scans one folder entry and appends its files to `zielliste` (one column, one path per row).
+// Scans one folder entry and appends its files to `zielliste` (one column, one path per row); a file the list
+// holds already (a folder given twice, or a folder inside another one given with subfolders) is not appended again.
 bool verz_einlesen(Tsubdirectory &scanner, db::TdynGrid &zielliste, const std::string &verz, bool unterverz,
                    bool cue, bool video, bool audio);
 void verzliste_einlesen(Tsubdirectory &scanner, db::TdynGrid &zielliste, bool cue, const Rverzliste &liste);

@@ -35,6 +35,13 @@ std::string xdg_data_home() {
     return home_folder() + "/.local/share";
 }
 
+std::string xdg_config_home() {
+    auto v = env("XDG_CONFIG_HOME");
+    if (v && !v->empty() && (*v)[0] == '/')
+        return *v;
+    return home_folder() + "/.config";
+}
+
 std::string temp_folder() {
     auto v = env("TMPDIR");
     if (v && !v->empty())

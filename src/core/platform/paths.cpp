@@ -135,6 +135,10 @@ std::string change_file_ext(std::string_view path, std::string_view ext) {
     return out;
 }
 
+std::vector<std::string> mount_points(const std::string &mountinfo_file) {
+    return read_mount_points(mountinfo_file);
+}
+
 std::string mount_point_of(std::string_view posix_path, const std::string &mountinfo_file) {
     if (posix_path.empty() || posix_path[0] != '/')
         return {};

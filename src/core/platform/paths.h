@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kk::platform {
 
@@ -36,6 +37,8 @@ std::string change_file_ext(std::string_view path, std::string_view ext);
 std::string path_root(std::string_view path);
 // The mount point holding an absolute POSIX path, with trailing "/"; reads `mountinfo_file` (for tests).
 std::string mount_point_of(std::string_view posix_path, const std::string &mountinfo_file = "/proc/self/mountinfo");
+// Every mount point in the order of the table (unescaped, without trailing "/").
+std::vector<std::string> mount_points(const std::string &mountinfo_file = "/proc/self/mountinfo");
 // True when some mount point is exactly this folder (trailing separator ignored).
 bool is_mount_point(std::string_view posix_path, const std::string &mountinfo_file = "/proc/self/mountinfo");
 

@@ -1,6 +1,9 @@
 #include "platform/text.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 
 namespace kk::platform {
 namespace {
@@ -281,6 +284,21 @@ bool iequals_ascii(std::string_view a, std::string_view b) {
             return false;
     }
     return true;
+}
+
+std::string dezimal(double wert, int stellen, int breite) {
+    if (!std::isfinite(wert))
+        return std::isnan(wert) ? "NAN" : (wert < 0 ? "-INF" : "INF");
+    char buf[400];
+    const auto [ende, fehler] =
+        std::to_chars(buf, buf + sizeof buf, wert, std::chars_format::fixed, std::clamp(stellen, 0, 18));
+    std::string t = fehler == std::errc() ? std::string(buf, ende) : std::string("0");
+    for (char &c : t)
+        if (c == '.')
+            c = ',';
+    if (breite > 0 && t.size() < static_cast<std::size_t>(breite))
+        t.insert(0, static_cast<std::size_t>(breite) - t.size(), ' ');
+    return t;
 }
 
 } // namespace kk::platform

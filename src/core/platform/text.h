@@ -52,4 +52,8 @@ std::string ascii_upper(std::string_view s);
 std::string ascii_lower(std::string_view s);
 bool iequals_ascii(std::string_view a, std::string_view b);
 
+// A number for display in the user's German conventions: `stellen` decimals after a decimal comma, no thousands
+// separators, padded with leading blanks to `breite` characters (as "%8.2f" pads). Independent of the C locale.
+std::string dezimal(double wert, int stellen, int breite = 0);
+
 } // namespace kk::platform

@@ -101,20 +101,12 @@ std::string tagbeschreibung(RTagtyp tagtyp, std::uint8_t tagvers, std::int32_t t
     if (tagvers > 0)
         s += "." + std::to_string(tagvers);
     if (tagsize > 0) {
-        char buf[64];
         if (tagsize <= 1024)
-            std::snprintf(buf, sizeof buf, " (%d Bytes)", tagsize);
+            s += " (" + std::to_string(tagsize) + " Bytes)";
         else if (tagsize < 1048577)
-            std::snprintf(buf, sizeof buf, " (%.2f kB)", tagsize / 1024.0);
+            s += " (" + platform::dezimal(tagsize / 1024.0, 2) + " kB)";
         else
-            std::snprintf(buf, sizeof buf, " (%.2f MB)", tagsize / 1048576.0);
-        std::string t = buf;
-        // The user's locale is German: a decimal comma.
-        if (tagsize > 1024)
-            for (char &ch : t)
-                if (ch == '.')
-                    ch = ',';
-        s += t;
+            s += " (" + platform::dezimal(tagsize / 1048576.0, 2) + " MB)";
     }
     return s;
 }

@@ -100,11 +100,7 @@ std::string TAdvancedWMA::wert_text(const asf::Attribut &a) {
         return std::to_string(n);
     case asf::t_qword:
         if (name == "FILESIZE") {
-            std::snprintf(buf, sizeof buf, "%3.2f MB", static_cast<double>(n) / 1048576);
-            // The user's locale is German: a decimal comma.
-            std::string t = buf;
-            std::replace(t.begin(), t.end(), '.', ',');
-            return t;
+            return platform::dezimal(static_cast<double>(n) / 1048576, 2, 3) + " MB";
         }
         if (name == "DURATION") {
             std::uint64_t s = n / 10000000;

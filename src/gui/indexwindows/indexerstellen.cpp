@@ -162,11 +162,12 @@ Tindexerstellen::Tindexerstellen(ix::Indexbestand &bestand, ix::TIndexerstellung
             dialogs_.information("Mit dieser Einstellung werden alle Dateien neu gelesen, d.h. der Index wird "
                                  "vollständig neu aufgebaut!");
     });
-    // The user's own changes of the name (typing or choosing), not the window's.
-    connect(indexname, &QComboBox::textActivated, this, [this](const QString &) { indexnameChange(); });
+    // The user's own changes of the name (typing or choosing), not the window's. A typed name is looked at when
+    // typing has paused, so "Rock" is not offered on the way to "Rock Zwei".
     namenstimer.setSingleShot(true);
     namenstimer.setInterval(800);
     connect(&namenstimer, &QTimer::timeout, this, &Tindexerstellen::indexnameChange);
+    connect(indexname, &QComboBox::textActivated, this, [this](const QString &) { indexnameChange(); });
     connect(indexname->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &) { namenstimer.start(); });
     // Enter in the name field acts as the create button (and goes no further).
     indexname->lineEdit()->installEventFilter(this);

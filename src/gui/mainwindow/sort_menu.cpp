@@ -45,7 +45,15 @@ SortMenu::SortMenu(QWidget *parent) : QFrame(parent) {
 
     schliesstimer_.setSingleShot(true);
     schliesstimer_.setInterval(3000);
-    connect(&schliesstimer_, &QTimer::timeout, this, &SortMenu::schliessen);
+    connect(&schliesstimer_, &QTimer::timeout, this, &SortMenu::zeit_abgelaufen);
+    // A pointer anywhere on the menu keeps it open, not only one over the list: the direction buttons and the
+    // shuffle button lie outside the list.
+    setMouseTracking(true);
+    installEventFilter(this);
+    for (QWidget *w : std::initializer_list<QWidget *>{auf_, ab_, mischen_}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
     animation_.setInterval(5);
     connect(&animation_, &QTimer::timeout, this, &SortMenu::schritt);
 
@@ -104,6 +112,13 @@ void SortMenu::schliessen() {
     animation_.start();
 }
 
+void SortMenu::zeit_abgelaufen() {
+    if (underMouse())
+        schliesstimer_.start();
+    else
+        schliessen();
+}
+
 void SortMenu::schritt() {
     if (!schliesst_) {
         const int ziel = volle_hoehe();
@@ -133,7 +148,8 @@ void SortMenu::keyPressEvent(QKeyEvent *event) {
 }
 
 bool SortMenu::eventFilter(QObject *obj, QEvent *event) {
-    if (event->type() == QEvent::MouseMove)
+    if ((event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) && !schliesst_ &&
+        schliesstimer_.isActive())
         schliesstimer_.start();
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         schliessen();

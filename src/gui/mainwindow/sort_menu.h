@@ -1,5 +1,6 @@
 // The sort menu of the main window: the 16 sort orders, the direction and the shuffle button. It slides open
-// below the search options and closes by itself three seconds after the mouse last moved over it.
+// below the search options and closes by itself three seconds after the mouse last moved over it, never while
+// the mouse rests on it. Choosing the direction keeps the menu open; an order or the shuffle button closes it.
 #pragma once
 
 #include <QFrame>
@@ -26,6 +27,8 @@ public:
     QRadioButton *sort_auf() { return auf_; }
     QRadioButton *sort_ab() { return ab_; }
     int volle_hoehe() const;
+    // How long the menu stays open after the mouse last moved over it (tests shorten it).
+    void set_schliesszeit(int ms) { schliesstimer_.setInterval(ms); }
 
 signals:
     void sortieren(int art, bool aufsteigend);
@@ -38,6 +41,7 @@ protected:
 
 private:
     void schritt();
+    void zeit_abgelaufen();
 
     QListWidget *liste_;
     QRadioButton *auf_;

@@ -128,16 +128,32 @@ TEST_F(StartTest, ReadpathTakesTheLastInstallFolderThatExists) {
     EXPECT_EQ(readpath_ordner().size(), 3u);
 }
 
-TEST_F(StartTest, SecondInstanceOfTheSameProgramEnds) {
+TEST_F(StartTest, SecondStartInTheSameDataFolderBringsTheFirstForward) {
     auto erste = programm_starten(optionen({"--data", daten.path()}), dialogs);
     ASSERT_TRUE(erste);
+    ASSERT_TRUE(erste->aktivierung);
+    EXPECT_GE(erste->aktivierung->fd(), 0);
     const std::string ini_vorher = test::read_bytes(daten / "Klangkiste.INI");
 
-    EXPECT_FALSE(programm_starten(optionen({"--data", daten.path()}), dialogs));
-    EXPECT_EQ(dialogs.entries(), (std::vector<ui::RecordingDialogs::Entry> {
-                                     {MessageKind::Warning, "Anwendung \"klangkiste\" läuft bereits!"}}));
+    // Another spelling of the same folder: the first instance is asked to come forward, quietly.
+    EXPECT_FALSE(programm_starten(optionen({"--data", daten.path() + "/"}), dialogs));
+    EXPECT_TRUE(dialogs.entries().empty());
+    EXPECT_EQ(erste->aktivierung->accept_request(), std::string(platform::activation_request));
     // Nothing was written by the second copy.
     EXPECT_EQ(test::read_bytes(daten / "Klangkiste.INI"), ini_vorher);
+
+    // When the first one cannot be reached, the second says so.
+    erste->aktivierung.reset();
+    EXPECT_FALSE(programm_starten(optionen({"--data", daten.path()}), dialogs));
+    EXPECT_EQ(dialogs.entries(), (std::vector<ui::RecordingDialogs::Entry>{
+                                     {MessageKind::Warning, "Anwendung \"klangkiste\" läuft bereits!"}}));
+    EXPECT_EQ(test::read_bytes(daten / "Klangkiste.INI"), ini_vorher);
+
+    // Another data folder runs beside it.
+    TempDir andere;
+    auto zweite = programm_starten(optionen({"--data", andere.path()}), dialogs);
+    ASSERT_TRUE(zweite);
+    EXPECT_EQ(zweite->Datenpfad, andere.path());
 
     // A program file of another name is not detected.
     test::write_bytes(programm / "bin/klangkiste2", "");

@@ -158,23 +158,68 @@ TEST_F(BuildTest, OneHourToleranceAndCueSheetsAreNeverRefreshed) {
     EXPECT_EQ(u.zeilen("T").size(), 2u + 4u);
 }
 
-TEST_F(BuildTest, QuickUpdateWithoutIndexFileIsAFullBuildAndDuplicatesAreAddedOnce) {
+TEST_F(BuildTest, QuickUpdateWithoutIndexFileIsAFullBuildAndNoPathGetsTwoRows) {
     medien.copy("notag.mp3", "x/a.mp3");
-    // Overlapping folders list a.mp3 twice.
-    const Rverzliste doppelt{{ordner(), true, true, true}, {ordner() + "x/", true, true, true}};
+    medien.copy("notag.mp3", "b.mp3");
+    // Nested folders, one given twice with another spelling: each file once.
+    const Rverzliste doppelt{
+        {ordner(), true, true, true}, {ordner() + "x/", true, true, true}, {ordner() + "x", true, true, true}};
     ASSERT_TRUE(u.bauen("D", true, doppelt));
     EXPECT_TRUE(letzte_meldung().starts_with(meldung(0, 0, 2))) << letzte_meldung();
-    EXPECT_TRUE(letzte_meldung().ends_with("/ Min.)\n\r")); // a full build shows its rate
-    // In a quick update each row recognises one listing: nothing is added again.
+    // A full build shows its rate; a build under 0.1 minutes counts as 0.1. Decimal commas.
+    EXPECT_TRUE(letzte_meldung().ends_with(" Min.\n\r(   20,00/ Min.)\n\r")) << letzte_meldung();
+    EXPECT_NE(letzte_meldung().find("Dauer:     0,"), std::string::npos) << letzte_meldung();
+    EXPECT_EQ(u.zeilen("D").size(), 2u);
     u.dialogs.clear();
     ASSERT_TRUE(u.bauen("D", true, doppelt));
     EXPECT_TRUE(letzte_meldung().starts_with(meldung(0, 0, 0))) << letzte_meldung();
-    // With one row and two listings, the second listing is added.
-    u.dialogs.clear();
-    ASSERT_TRUE(u.bauen("D", false, {{ordner(), true, true, true}}));
-    u.dialogs.clear();
-    ASSERT_TRUE(u.bauen("D", true, doppelt));
+    EXPECT_EQ(u.zeilen("D").size(), 2u);
+}
+
+TEST_F(BuildTest, FileListedTwiceIsWrittenOnceAndOldDuplicateRowsGo) {
+    const std::string a = medien.copy("notag.mp3", "a.mp3");
+    // The list as a window that read the same folders twice leaves it.
+    auto doppelt_fuellen = [&] {
+        u.erstellung.speicher_freigeben();
+        u.erstellung.verzliste_aktuell.verz_hinzufuegen(ordner(), true, true, true);
+        u.erstellung.ie_Dateien.setrowcount(2);
+        u.erstellung.ie_Dateien.setcell(0, 0, a);
+        u.erstellung.ie_Dateien.setcell(0, 1, a);
+    };
+    doppelt_fuellen();
+    ASSERT_TRUE(u.erstellung.index_erstellen("Z", false, {}, {}));
     EXPECT_TRUE(letzte_meldung().starts_with(meldung(0, 0, 1))) << letzte_meldung();
+    doppelt_fuellen();
+    u.dialogs.clear();
+    ASSERT_TRUE(u.erstellung.index_erstellen("Z", true, {}, {}));
+    EXPECT_TRUE(letzte_meldung().starts_with(meldung(0, 0, 0))) << letzte_meldung();
+    ASSERT_EQ(u.zeilen("Z").size(), 1u);
+
+    // An index that already holds two rows for one file keeps the first at the next quick update.
+    {
+        db::TDbDynGrid db("Schreiber", u.dialogs);
+        ASSERT_TRUE(db.db_init(u.bestand.indexverzeichnis(), {"Z"}, 9));
+        ASSERT_GE(db.db_addrow(u.zeilen("Z")[0]), 0);
+        db.db_done();
+    }
+    ASSERT_EQ(u.zeilen("Z").size(), 2u);
+    doppelt_fuellen();
+    u.dialogs.clear();
+    ASSERT_TRUE(u.erstellung.index_erstellen("Z", true, {}, {}));
+    EXPECT_TRUE(letzte_meldung().starts_with(meldung(1, 0, 0))) << letzte_meldung();
+    EXPECT_EQ(u.zeilen("Z").size(), 1u);
+}
+
+TEST(Verzliste, AFolderIsListedOnceWhateverItsTrailingSeparator) {
+    Verzliste l;
+    EXPECT_TRUE(l.verz_hinzufuegen("/m/Musik/", true, true, true));
+    EXPECT_FALSE(l.verz_hinzufuegen("/m/Musik", false, true, false));
+    EXPECT_TRUE(l.verz_vorhanden(" /m/Musik "));
+    EXPECT_FALSE(l.verz_vorhanden("/m/Musik/Rock"));
+    EXPECT_TRUE(l.verz_hinzufuegen("/m/Musik/Rock", true, true, true));
+    EXPECT_EQ(l.liste().size(), 2u);
+    l.verzliste_setzen({{"/a/", true, true, true}, {"/b/", true, true, true}, {"/a", false, false, true}});
+    EXPECT_EQ(l.liste(), (Rverzliste{{"/a/", true, true, true}, {"/b/", true, true, true}}));
 }
 
 TEST_F(BuildTest, FilesDifferingOnlyInCaseAreTwoFiles) {

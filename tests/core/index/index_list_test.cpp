@@ -74,6 +74,27 @@ TEST(IndexlisteFuellen, NamesSelectionAndLastUsedIndex) {
     EXPECT_EQ(u.bestand.cbindexwahl.text, "Äpfel");
 }
 
+TEST(IndexlisteFuellen, SingleIndexIsChosenWhenNoneIsRemembered) {
+    IndexUmgebung u;
+    index_anlegen(u, "Rock", {});
+    u.bestand.indexliste_fuellen(false);
+    EXPECT_EQ(u.bestand.cbindexwahl.itemindex, -1); // a plain refill chooses nothing
+    u.bestand.indexliste_fuellen(true);
+    EXPECT_EQ(u.bestand.cbindexwahl.text, "Rock");
+    EXPECT_TRUE(u.bestand.index_laden(false));
+
+    // A remembered index that is gone leaves the choice empty; so do two indexes.
+    IndexUmgebung v;
+    index_anlegen(v, "Rock", {});
+    v.konfig.AKTUELL = "Weg";
+    v.bestand.indexliste_fuellen(true);
+    EXPECT_EQ(v.bestand.cbindexwahl.itemindex, -1);
+    v.konfig.AKTUELL.clear();
+    index_anlegen(v, "Jazz", {});
+    v.bestand.indexliste_fuellen(true);
+    EXPECT_EQ(v.bestand.cbindexwahl.itemindex, -1);
+}
+
 TEST(IndexLaden, OneOrAllIndexesAndTheGroupList) {
     IndexUmgebung u;
     index_anlegen(u, "A", {"Party/Auto"});

@@ -1,19 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
-
 #include "index/progress.h"
 
 namespace kk::indexing {
 namespace {
-
-std::string mit_trenner(std::string s) {
-    const char *dp = std::localeconv()->decimal_point;
-    for (auto &c : s)
-        if (c == '.')
-            c = *dp;
-    return s;
-}
 
 struct Zaehlpumpe : ui::EventPump {
     int laeufe = 0;
@@ -37,7 +27,7 @@ TEST(Tstatusframe, StatisticsAfter250ItemsOrThirtySeconds) {
     // 1000 items in 50 seconds: 50 ms per file, 1200 per minute, 200 left = 10 s.
     jetzt = 150;
     EXPECT_TRUE(f.pos(1000, 1200, "x", false, true));
-    EXPECT_EQ(f.zahlstat_dpd, mit_trenner("50.00 ms"));
+    EXPECT_EQ(f.zahlstat_dpd, "50,00 ms");
     EXPECT_EQ(f.zahlstat_dpm, "1200");
     EXPECT_EQ(f.zahlstat_restzeit, "00:00:10 (lin.)");
     EXPECT_EQ(f.zahl_ges, "1200");
@@ -48,20 +38,20 @@ TEST(Tstatusframe, StatisticsAfter250ItemsOrThirtySeconds) {
     // 5 more items, a second later: no new statistics; 30 s later with 11 items: new.
     jetzt = 151;
     f.pos(1005, 1200, "x", false, true);
-    EXPECT_EQ(f.zahlstat_dpd, mit_trenner("50.00 ms"));
+    EXPECT_EQ(f.zahlstat_dpd, "50,00 ms");
     jetzt = 181.6;
     f.pos(1011, 1200, "x", false, true);
-    EXPECT_NE(f.zahlstat_dpd, mit_trenner("50.00 ms"));
+    EXPECT_NE(f.zahlstat_dpd, "50,00 ms");
 }
 
 TEST(Tstatusframe, TextForms) {
-    EXPECT_EQ(Tstatusframe::dauer_pro_datei(2.5), mit_trenner("2.50 s"));
-    EXPECT_EQ(Tstatusframe::dauer_pro_datei(0.0005), mit_trenner("500.00 us"));
-    EXPECT_EQ(Tstatusframe::dauer_pro_datei(2e-9), mit_trenner("2.00 ns"));
-    EXPECT_EQ(Tstatusframe::dauer_pro_datei(5e-12), mit_trenner("5.00 ps"));
+    EXPECT_EQ(Tstatusframe::dauer_pro_datei(2.5), "2,50 s");
+    EXPECT_EQ(Tstatusframe::dauer_pro_datei(0.0005), "500,00 us");
+    EXPECT_EQ(Tstatusframe::dauer_pro_datei(2e-9), "2,00 ns");
+    EXPECT_EQ(Tstatusframe::dauer_pro_datei(5e-12), "5,00 ps");
     EXPECT_EQ(Tstatusframe::restzeit(0), "--.--.-- (lin.)");
     EXPECT_EQ(Tstatusframe::restzeit(3725), "01:02:05 (lin.)");
-    EXPECT_EQ(Tstatusframe::restzeit(2 * 86400), mit_trenner("2.0 Tag(e) (lin.)"));
+    EXPECT_EQ(Tstatusframe::restzeit(2 * 86400), "2,0 Tag(e) (lin.)");
 }
 
 TEST(Tstatusframe, OneItemHidesPauseAndClosingAborts) {

@@ -66,3 +66,23 @@ TEST(Text, TrimAndAsciiCase) {
     EXPECT_TRUE(iequals_ascii("KONFIG", "konfig"));
     EXPECT_FALSE(iequals_ascii("KONFIG", "konfi"));
 }
+
+TEST(Text, DezimalWithGermanCommaWhateverTheCLocale) {
+    struct Fall {
+        double wert;
+        int stellen, breite;
+        const char *text;
+    } faelle[] = {
+        {0.03, 2, 0, "0,03"},
+        {2.0, 1, 0, "2,0"},
+        {1234567.891, 2, 0, "1234567,89"}, // no thousands separators, as "%.2f"
+        {0.03, 2, 8, "    0,03"},
+        {123456789.5, 2, 8, "123456789,50"},
+        {1200.4, 0, 0, "1200"},
+        {-1.5, 1, 0, "-1,5"},
+        {0.125, 2, 0, "0,12"},
+        {1.0 / 3, 3, 0, "0,333"},
+    };
+    for (const auto &f : faelle)
+        EXPECT_EQ(dezimal(f.wert, f.stellen, f.breite), f.text) << f.wert;
+}

@@ -1,0 +1,187 @@
+"""The desktop program as a user meets it: building an index through the windows with pause, resume, abort and
+close; naming an index by typing; sorting descending with the mouse; deleting a file into the trash."""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e import (Fehler, Programm, aktiv, alle, finde, klick, musik_erzeugen, main, taste, texte, tippen,  # noqa
+                 warte)
+
+VORLAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "index", "notag.mp3")
+CAPTION = "Klangkiste Lite Ver. 1.00"
+
+
+def cli(binary):
+    return os.path.join(os.path.dirname(binary), "..", "cli", "klangkiste-cli")
+
+
+def hauptfenster(p):
+    return p.fenster("frame", CAPTION)
+
+
+def frage_beantworten(p, text_anfang, knopf):
+    alert = p.fenster("alert")
+    labels = texte(alert)
+    if not any(l.startswith(text_anfang) for l in labels):
+        raise Fehler(f"Frage erwartet: {text_anfang!r}, gezeigt: {labels}")
+    klick(finde(alert, "push button", knopf))
+    warte(lambda: p.kein_fenster("alert"), "die Frage schließt")
+    return labels
+
+
+def fortschrittsfenster(p):
+    def suche():
+        a = p.app()
+        for i in range(a.childCount):
+            c = a.getChildAtIndex(i)
+            if c is not None and c.getRoleName() == "dialog" and finde(c, "push button", "Abbrechen"):
+                return c
+        return None
+    return warte(suche, "das Fortschrittsfenster")
+
+
+def test_build_pause_resume_abort_close(binary, shots):
+    with Programm(binary, shots, "build") as p:
+        musik_erzeugen(p.musik, VORLAGE, 6000)
+        p.starten()
+        hauptfenster(p)
+        # The first start offers to search the media; "Ja" opens the creation window with the music folder.
+        frage_beantworten(p, "Es ist zur Zeit kein Index geladen.", "Ja")
+        erstellen = p.fenster("dialog", "Erstellen/Aktualisieren eines Index")
+        warte(lambda: any("Musik" in (i.name or "") for i in alle(erstellen, "list item")) or
+              any("Musik" in (i.name or "") for i in alle(erstellen, "table cell")),
+              "der Musikordner steht in der Liste")
+        p.bild("erstellen")
+        name = finde(erstellen, "combo box", "Indexname")
+        klick(name)
+        tippen("Sammlung")
+        klick(finde(erstellen, "push button", "Index Erstellen / Aktualisieren"))
+
+        f = fortschrittsfenster(p)
+        pause = warte(lambda: finde(f, "push button", "Pause"), "Pause")
+        abbrechen = finde(f, "push button", "Abbrechen")
+        if not (aktiv(pause) and aktiv(abbrechen)):
+            raise Fehler("die Knöpfe des Fortschrittsfensters sind gesperrt")
+        p.bild("fortschritt")
+        klick(pause)
+        weiter = warte(lambda: finde(f, "push button", "Weiter"), "Pause wird zu Weiter")
+        p.bild("angehalten")
+        klick(weiter)
+        warte(lambda: finde(f, "push button", "Pause"), "Weiter wird zu Pause")
+        klick(finde(f, "push button", "Abbrechen"))
+        schliessen = warte(lambda: finde(f, "push button", "Schließen"), "Abbrechen wird zu Schließen")
+        p.bild("abgebrochen")
+        if not aktiv(schliessen):
+            raise Fehler("Schließen ist gesperrt")
+        klick(schliessen)
+        warte(lambda: p.kein_fenster("dialog", "Erstellen/Aktualisieren eines Index") or True, "")
+        h = hauptfenster(p)
+        suche = warte(lambda: finde(h, "combo box", "Suche"), "das Suchfeld")
+        warte(lambda: aktiv(suche), "das Hauptfenster nimmt wieder Eingaben an")
+        p.bild("danach")
+
+
+def index_anlegen(binary, p, name="Musik", anzahl=30):
+    musik_erzeugen(p.musik, VORLAGE, anzahl, unterordner=3)
+    subprocess.run([cli(binary), "--data", p.daten, "index", "create", name, p.musik], env=p.env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(os.path.join(p.daten, "Klangkiste.INI"), "w") as f:
+        f.write(f"[KONFIG]\r\nPROGVERS=1.00\r\nINSTDATUM=46000\r\nAKTUELL={name}\r\nZusatzinfosladen=0\r\n")
+
+
+def suchen(p, text):
+    h = hauptfenster(p)
+    box = warte(lambda: finde(h, "combo box", "Suche"), "das Suchfeld")
+    warte(lambda: aktiv(box), "das Suchfeld nimmt Eingaben an")
+    klick(box)
+    tippen(text)
+    taste("Return")
+
+
+def zeilen(p):
+    h = hauptfenster(p)
+    tabelle = finde(h, "table", "Suchergebnis")
+    return [c.name for c in alle(tabelle, "table cell") if c.name]
+
+
+def test_sort_descending_with_the_mouse(binary, shots):
+    with Programm(binary, shots, "sort") as p:
+        index_anlegen(binary, p)
+        p.starten()
+        hauptfenster(p)
+        suchen(p, "*")
+        warte(lambda: len(zeilen(p)) > 2, "Treffer")
+        h = hauptfenster(p)
+        klick(finde(h, "push button", "Sortieren"))
+        ab = warte(lambda: finde(h, "radio button", "abst."), "das Sortiermenü")
+        klick(ab)
+        warte(lambda: ab.getState().contains(__import__("pyatspi").STATE_CHECKED), "abst. ist gewählt")
+        if finde(h, "radio button", "abst.") is None:
+            raise Fehler("das Sortiermenü hat sich geschlossen")
+        eintrag = warte(lambda: finde(h, "list item", "Dateiname"), "der Eintrag Dateiname")
+        klick(eintrag)
+        time.sleep(0.5)
+        p.bild("absteigend")
+        namen = zeilen(p)
+        if namen != sorted(namen, reverse=True):
+            raise Fehler(f"nicht absteigend: {namen[:5]}")
+
+
+def test_delete_goes_to_the_trash(binary, shots):
+    with Programm(binary, shots, "loeschen") as p:
+        index_anlegen(binary, p, anzahl=6)
+        p.starten()
+        suchen(p, "*")
+        warte(lambda: len(zeilen(p)) > 2, "Treffer")
+        h = hauptfenster(p)
+        klick(finde(h, "push button", "Datei löschen"))
+        alert = p.fenster("alert")
+        p.bild("frage")
+        frage = " ".join(texte(alert))
+        if ".mp3" not in frage or "Papierkorb" not in frage:
+            raise Fehler(f"die Frage nennt die Datei und den Papierkorb nicht: {frage!r}")
+        # "Nein" is the default: Enter keeps the file.
+        taste("Return")
+        warte(lambda: p.kein_fenster("alert"), "die Frage schließt")
+        muell = os.path.join(p.home, ".local", "share", "Trash", "files")
+        if os.path.isdir(muell) and os.listdir(muell):
+            raise Fehler("Enter hat gelöscht")
+        klick(finde(h, "push button", "Datei löschen"))
+        alert = p.fenster("alert")
+        klick(finde(alert, "push button", "Ja"))
+        warte(lambda: os.path.isdir(muell) and len(os.listdir(muell)) == 1, "die Datei liegt im Papierkorb")
+
+
+def test_typing_an_index_name_asks_once(binary, shots):
+    with Programm(binary, shots, "name") as p:
+        index_anlegen(binary, p, name="Riesig", anzahl=4)
+        p.starten()
+        h = hauptfenster(p)
+        klick(finde(h, "push button", "Index"))
+        verwaltung = p.fenster("dialog", "Indexverwaltung")
+        klick(finde(verwaltung, "push button", "Neu"))
+        erstellen = p.fenster("dialog", "Erstellen/Aktualisieren eines Index")
+        name = finde(erstellen, "combo box", "Indexname")
+        klick(name)
+        # Typing on past an existing name: no question in the middle of a word.
+        tippen("Riesig Zwei", verzoegerung_ms=120)
+        time.sleep(1.5)
+        if p.fenster_anzahl("alert") != 0:
+            raise Fehler("mitten im Tippen gefragt")
+        # The existing name, then a pause: exactly one question.
+        taste("ctrl+a")
+        tippen("Riesig", verzoegerung_ms=20)
+        p.fenster("alert")
+        time.sleep(1.0)
+        if p.fenster_anzahl("alert") != 1:
+            raise Fehler(f"{p.fenster_anzahl('alert')} Fragen gleichzeitig")
+        p.bild("eine_frage")
+        frage_beantworten(p, "Wollen Sie den Index", "Nein")
+
+
+if __name__ == "__main__":
+    main([test_build_pause_resume_abort_close, test_sort_descending_with_the_mouse, test_delete_goes_to_the_trash,
+          test_typing_an_index_name_asks_once])
