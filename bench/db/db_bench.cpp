@@ -46,11 +46,24 @@ public:
     std::optional<std::string> choose_folder(const std::string &, const std::string &) override { return std::nullopt; }
 };
 
-const char *artists[] = {"Die Ärzte", "Kraftwerk", "Nena", "Herbert Grönemeyer", "Rammstein", "Tocotronic",
-                         "Element of Crime", "Annenmaykantereit", "Wir sind Helden", "Peter Fox", "Seeed",
-                         "Beatsteaks", "Kettcar", "Juli", "Silbermond", "Fettes Brot"};
-const char *words[] = {"Liebe", "Nacht", "Stadt", "Sommer", "Regen", "Herz", "Zeit", "Licht", "Straße", "Himmel",
-                       "Meer", "Feuer", "Traum", "Wind", "Morgen", "Sterne", "Lied", "Tanz", "Reise", "Heimat"};
+const char *artists[] = {"Die Ärzte",
+                         "Kraftwerk",
+                         "Nena",
+                         "Herbert Grönemeyer",
+                         "Rammstein",
+                         "Tocotronic",
+                         "Element of Crime",
+                         "Annenmaykantereit",
+                         "Wir sind Helden",
+                         "Peter Fox",
+                         "Seeed",
+                         "Beatsteaks",
+                         "Kettcar",
+                         "Juli",
+                         "Silbermond",
+                         "Fettes Brot"};
+const char *words[] = {"Liebe", "Nacht", "Stadt", "Sommer", "Regen",  "Herz",   "Zeit", "Licht", "Straße", "Himmel",
+                       "Meer",  "Feuer", "Traum", "Wind",   "Morgen", "Sterne", "Lied", "Tanz",  "Reise",  "Heimat"};
 const char *genres[] = {"Rock", "Pop", "Electronic", "Hip-Hop", "Indie", "Punk", "Schlager", "Jazz"};
 
 dbrowdata media_row(std::mt19937 &g, long i) {
@@ -69,12 +82,12 @@ dbrowdata media_row(std::mt19937 &g, long i) {
                   static_cast<int>(g() % 12 + 1), static_cast<int>(2000 + g() % 25), static_cast<int>(g() % 24),
                   static_cast<int>(g() % 60), static_cast<int>(g() % 60));
     std::string sub;
-    for (const std::string &s : {album, std::to_string(secs / 60) + ":" + (secs % 60 < 10 ? "0" : "") + std::to_string(secs % 60),
-                                 std::string("1"), std::string("3"), std::string("Joint Stereo"), std::string("44100"),
-                                 std::to_string(128 + 32 * (g() % 6)), pick(genres), std::to_string(g() % 6),
-                                 std::string(g() % 4 ? "" : "Party/Auto"), std::string(date), std::to_string(track),
-                                 std::string(""), std::to_string(1970 + g() % 55), std::string(""),
-                                 std::to_string(g() % 40), std::string("")})
+    for (const std::string &s :
+         {album, std::to_string(secs / 60) + ":" + (secs % 60 < 10 ? "0" : "") + std::to_string(secs % 60),
+          std::string("1"), std::string("3"), std::string("Joint Stereo"), std::string("44100"),
+          std::to_string(128 + 32 * (g() % 6)), pick(genres), std::to_string(g() % 6),
+          std::string(g() % 4 ? "" : "Party/Auto"), std::string(date), std::to_string(track), std::string(""),
+          std::to_string(1970 + g() % 55), std::string(""), std::to_string(g() % 40), std::string("")})
         sub += s + "\t";
     return {artist + " - " + title, path, "", sub};
 }

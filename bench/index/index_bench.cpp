@@ -37,9 +37,7 @@ public:
     std::optional<std::string> input(const std::string &, const std::string &, const std::string &) override {
         return std::nullopt;
     }
-    std::optional<std::string> choose_folder(const std::string &, const std::string &) override {
-        return std::nullopt;
-    }
+    std::optional<std::string> choose_folder(const std::string &, const std::string &) override { return std::nullopt; }
     std::string letzte;
 };
 
@@ -107,8 +105,8 @@ void Create(benchmark::State &state) {
         state.SetLabel(zaehlertext(u.dialoge.letzte));
     }
     state.counters["files"] = static_cast<double>(n);
-    state.counters["files_per_s"] =
-        benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate);
     fs::remove_all(daten);
 }
 

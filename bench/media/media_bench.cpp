@@ -54,13 +54,13 @@ std::vector<std::string> sources(const fs::path &dir, const std::string &kind) {
     fs::create_directories(dir / "src");
     const fs::path tone = dir / "src" / "tone.wav", mix = dir / "src" / "mix.wav", pic = dir / "src" / "pic.jpg";
     if (!fs::exists(mix)) {
-        run("sox", {"-R", "-n", "-r", "44100", "-c", "2", "-b", "16", tone.string(), "synth", "10", "sine",
-                    "440", "sine", "660", "vol", "0.4"});
-        run("sox", {"-R", "-n", "-r", "44100", "-c", "2", "-b", "16", (dir / "src" / "noise.wav").string(),
-                    "synth", "10", "pinknoise", "vol", "0.3"});
+        run("sox", {"-R", "-n", "-r", "44100", "-c", "2", "-b", "16", tone.string(), "synth", "10", "sine", "440",
+                    "sine", "660", "vol", "0.4"});
+        run("sox", {"-R", "-n", "-r", "44100", "-c", "2", "-b", "16", (dir / "src" / "noise.wav").string(), "synth",
+                    "10", "pinknoise", "vol", "0.3"});
         run("sox", {tone.string(), (dir / "src" / "noise.wav").string(), mix.string(), "trim", "5", "10"});
-        run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=500x500", "-frames:v", "1",
-                       pic.string()});
+        run("ffmpeg",
+            {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=500x500", "-frames:v", "1", pic.string()});
     }
     std::vector<std::string> out;
     auto encode = [&](const std::string &name, std::vector<std::string> args) {
@@ -80,8 +80,8 @@ std::vector<std::string> sources(const fs::path &dir, const std::string &kind) {
         for (const char *br : {"128", "192", "256", "320"}) {
             encode(std::string("cbr") + br + ".mp3", {"--quiet", "-b", br, "--cbr", mix.string()});
             encode(std::string("cbr") + br + "_tag.mp3",
-                   {"--quiet", "-b", br, "--cbr", "--tt", "Titel", "--ta", "Interpret", "--tl", "Album",
-                    "--ty", "2024", "--ti", pic.string(), tone.string()});
+                   {"--quiet", "-b", br, "--cbr", "--tt", "Titel", "--ta", "Interpret", "--tl", "Album", "--ty", "2024",
+                    "--ti", pic.string(), tone.string()});
         }
     } else if (kind == "vbr") {
         for (const char *q : {"0", "2", "5", "7"}) {
@@ -89,8 +89,8 @@ std::vector<std::string> sources(const fs::path &dir, const std::string &kind) {
             encode(std::string("vbr") + q + "_tag.mp3",
                    {"--quiet", "-V", q, "--tt", "Titel", "--ta", "Interpret", tone.string()});
         }
-    } else if (kind == "ogg" || kind == "opus" || kind == "wma" || kind == "m4a" || kind == "aiff" ||
-               kind == "adts" || kind == "video") {
+    } else if (kind == "ogg" || kind == "opus" || kind == "wma" || kind == "m4a" || kind == "aiff" || kind == "adts" ||
+               kind == "video") {
         auto mit = [&](const std::string &prog, const std::string &name, std::vector<std::string> args) {
             fs::path target = dir / "src" / name;
             if (!fs::exists(target)) {
@@ -122,9 +122,9 @@ std::vector<std::string> sources(const fs::path &dir, const std::string &kind) {
         } else if (kind == "adts") {
             mit("ffmpeg", "a.aac", ffa({"-c:a", "aac", "-b:a", "128k", "-f", "adts"}));
         } else {
-            const std::vector<std::string> v = {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                                "testsrc=size=320x240:rate=25:duration=10", "-i", mix.string(),
-                                                "-shortest"};
+            const std::vector<std::string> v = {
+                "-v", "error",      "-y",       "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=10",
+                "-i", mix.string(), "-shortest"};
             auto va = [&](std::vector<std::string> a) {
                 a.insert(a.begin(), v.begin(), v.end());
                 return a;
@@ -192,35 +192,55 @@ double ours_scan(const std::string &path) {
     return h.TimeSec;
 }
 
-void BM_Ours_CBR(benchmark::State &s) { walk(s, cbr, ours); }
+void BM_Ours_CBR(benchmark::State &s) {
+    walk(s, cbr, ours);
+}
 void BM_TagLib_CBR_Average(benchmark::State &s) {
     walk(s, cbr, [](const std::string &p) { return taglib_length(p, TagLib::AudioProperties::Average); });
 }
-void BM_Ours_VBR_FullScan(benchmark::State &s) { walk(s, vbr, ours); }
+void BM_Ours_VBR_FullScan(benchmark::State &s) {
+    walk(s, vbr, ours);
+}
 void BM_TagLib_VBR_Average(benchmark::State &s) {
     walk(s, vbr, [](const std::string &p) { return taglib_length(p, TagLib::AudioProperties::Average); });
 }
 void BM_TagLib_VBR_Accurate(benchmark::State &s) {
     walk(s, vbr, [](const std::string &p) { return taglib_length(p, TagLib::AudioProperties::Accurate); });
 }
-void BM_Ours_CBR_DemandedScan(benchmark::State &s) { walk(s, cbr, ours_scan); }
-void BM_Ours_FLAC(benchmark::State &s) { walk(s, flac, ours); }
+void BM_Ours_CBR_DemandedScan(benchmark::State &s) {
+    walk(s, cbr, ours_scan);
+}
+void BM_Ours_FLAC(benchmark::State &s) {
+    walk(s, flac, ours);
+}
 void BM_TagLib_FLAC(benchmark::State &s) {
     walk(s, flac, [](const std::string &p) { return taglib_length(p, TagLib::AudioProperties::Average); });
 }
-void BM_Ours_WAV(benchmark::State &s) { walk(s, wav, ours); }
-double taglib_average(const std::string &p) { return taglib_length(p, TagLib::AudioProperties::Average); }
-#define KK_PAAR(name, set)                                                                                         \
-    void BM_Ours_##name(benchmark::State &s) { walk(s, set, ours); }                                                \
-    void BM_TagLib_##name(benchmark::State &s) { walk(s, set, taglib_average); }
+void BM_Ours_WAV(benchmark::State &s) {
+    walk(s, wav, ours);
+}
+double taglib_average(const std::string &p) {
+    return taglib_length(p, TagLib::AudioProperties::Average);
+}
+#define KK_PAAR(name, set)                                                                                             \
+    void BM_Ours_##name(benchmark::State &s) {                                                                         \
+        walk(s, set, ours);                                                                                            \
+    }                                                                                                                  \
+    void BM_TagLib_##name(benchmark::State &s) {                                                                       \
+        walk(s, set, taglib_average);                                                                                  \
+    }
 KK_PAAR(OGG, ogg)
 KK_PAAR(OPUS, opus)
 KK_PAAR(WMA, wma)
 KK_PAAR(M4A, m4a)
 KK_PAAR(AIFF, aiff)
 #undef KK_PAAR
-void BM_Ours_ADTS(benchmark::State &s) { walk(s, adts, ours); }
-void BM_Ours_Video(benchmark::State &s) { walk(s, video, ours); }
+void BM_Ours_ADTS(benchmark::State &s) {
+    walk(s, adts, ours);
+}
+void BM_Ours_Video(benchmark::State &s) {
+    walk(s, video, ours);
+}
 void BM_TagLib_WAV(benchmark::State &s) {
     walk(s, wav, [](const std::string &p) { return taglib_length(p, TagLib::AudioProperties::Average); });
 }
@@ -286,13 +306,13 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("Ours/WAV", BM_Ours_WAV)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("TagLib/WAV", BM_TagLib_WAV)->Unit(benchmark::kMillisecond);
     using Bm = void (*)(benchmark::State &);
-    for (auto [name, ours_fn, taglib_fn] :
-         {std::tuple<const char *, Bm, Bm>{"OGG", BM_Ours_OGG, BM_TagLib_OGG}, {"OPUS", BM_Ours_OPUS, BM_TagLib_OPUS},
-          {"WMA", BM_Ours_WMA, BM_TagLib_WMA}, {"M4A", BM_Ours_M4A, BM_TagLib_M4A},
-          {"AIFF", BM_Ours_AIFF, BM_TagLib_AIFF}}) {
+    for (auto [name, ours_fn, taglib_fn] : {std::tuple<const char *, Bm, Bm>{"OGG", BM_Ours_OGG, BM_TagLib_OGG},
+                                            {"OPUS", BM_Ours_OPUS, BM_TagLib_OPUS},
+                                            {"WMA", BM_Ours_WMA, BM_TagLib_WMA},
+                                            {"M4A", BM_Ours_M4A, BM_TagLib_M4A},
+                                            {"AIFF", BM_Ours_AIFF, BM_TagLib_AIFF}}) {
         benchmark::RegisterBenchmark((std::string("Ours/") + name).c_str(), ours_fn)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("TagLib/") + name).c_str(), taglib_fn)
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("TagLib/") + name).c_str(), taglib_fn)->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("Ours/ADTS", BM_Ours_ADTS)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Ours/Video", BM_Ours_Video)->Unit(benchmark::kMillisecond);

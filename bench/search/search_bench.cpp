@@ -49,9 +49,9 @@ struct Generator {
     std::mt19937 zufall{1234};
     std::vector<std::string> woerter;
     Generator() {
-        const char *const silben[] = {"ma", "ri", "an", "ne", "lö", "wen", "herz", "stra", "ße", "kü", "ste",
-                                      "berg", "mül", "ler", "son", "ne", "nacht", "lied", "ro", "ck", "bä", "ren",
-                                      "tanz", "blau", "grün", "feu", "er", "win", "ter", "som", "mer", "ö", "ü"};
+        const char *const silben[] = {"ma",   "ri",   "an",   "ne",  "lö", "wen",   "herz", "stra", "ße",  "kü", "ste",
+                                      "berg", "mül",  "ler",  "son", "ne", "nacht", "lied", "ro",   "ck",  "bä", "ren",
+                                      "tanz", "blau", "grün", "feu", "er", "win",   "ter",  "som",  "mer", "ö",  "ü"};
         for (int i = 0; i < 3000; ++i) {
             std::string w;
             const int n = 1 + static_cast<int>(zufall() % 3);
@@ -103,19 +103,31 @@ struct Bank {
         for (int i = 0; i < zeilenzahl; ++i) {
             std::string artist = g.titel(2), titel = g.titel(4), album = g.titel(3);
             if (i % 1000 == 7)
-                titel += " Zwölfton";          // rare: 0.1 %
+                titel += " Zwölfton"; // rare: 0.1 %
             if (i % 5 == 1)
-                titel = "Liebe " + titel;       // common: 20 %
+                titel = "Liebe " + titel; // common: 20 %
             if (i % 50 == 3)
-                album += " Live in Köln";       // three words together: 2 %
+                album += " Live in Köln"; // three words together: 2 %
             const std::string name = artist + " - " + titel;
             const std::string genre = genres[static_cast<std::size_t>(i) % genres.size()];
             std::string z;
-            const std::string werte[17] = {album, std::to_string(2 + i % 7) + ":" + std::to_string(10 + i % 50),
-                                           "MPEG 1", "Layer 3", "Joint Stereo", "44100 Hz", "192 kBit/s", genre,
-                                           std::to_string(i % 6), i % 9 ? "" : "Party", "01.02.2020 10:00:00",
-                                           std::to_string(1 + i % 20), "", std::to_string(1960 + i % 60), "",
-                                           "", ""};
+            const std::string werte[17] = {album,
+                                           std::to_string(2 + i % 7) + ":" + std::to_string(10 + i % 50),
+                                           "MPEG 1",
+                                           "Layer 3",
+                                           "Joint Stereo",
+                                           "44100 Hz",
+                                           "192 kBit/s",
+                                           genre,
+                                           std::to_string(i % 6),
+                                           i % 9 ? "" : "Party",
+                                           "01.02.2020 10:00:00",
+                                           std::to_string(1 + i % 20),
+                                           "",
+                                           std::to_string(1960 + i % 60),
+                                           "",
+                                           "",
+                                           ""};
             for (const auto &v : werte)
                 z += v + "\t";
             const std::string pfad =

@@ -50,11 +50,10 @@ std::vector<std::string> varianten(const fs::path &dir) {
     std::vector<std::string> out;
     if (!fs::exists(lame_mp3)) {
         run("sox", {"-R", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.string(), "synth", "5", "sine", "440"});
-        run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=500x500", "-frames:v", "1",
-                       pic.string()});
-        run("lame", {"--quiet", "-b", "128", "--id3v2-only", "--tt", "Titel eins", "--ta", "Interpret",
-                     "--tl", "Album", "--ty", "2024", "--tg", "Rock", "--tn", "3/12", wav.string(),
-                     lame_mp3.string()});
+        run("ffmpeg",
+            {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=500x500", "-frames:v", "1", pic.string()});
+        run("lame", {"--quiet", "-b", "128", "--id3v2-only", "--tt", "Titel eins", "--ta", "Interpret", "--tl", "Album",
+                     "--ty", "2024", "--tg", "Rock", "--tn", "3/12", wav.string(), lame_mp3.string()});
         auto schreiben = [&](const std::string &name, bool unicode, bool cover) {
             fs::path p = dir / "src" / name;
             fs::copy_file(lame_mp3, p, fs::copy_options::overwrite_existing);
@@ -74,8 +73,7 @@ std::vector<std::string> varianten(const fs::path &dir) {
         fs::copy_file(fs::path(KK_TEST_DATA) / "tags" / "v24_utf8.mp3", dir / "src" / "e_mutagen24.mp3",
                       fs::copy_options::overwrite_existing);
     }
-    for (const char *n : {"a_lame.mp3", "b_ours_ansi.mp3", "c_ours_utf16.mp3", "d_ours_cover.mp3",
-                          "e_mutagen24.mp3"})
+    for (const char *n : {"a_lame.mp3", "b_ours_ansi.mp3", "c_ours_utf16.mp3", "d_ours_cover.mp3", "e_mutagen24.mp3"})
         out.push_back((dir / "src" / n).string());
     return out;
 }
@@ -103,12 +101,23 @@ Felder taglib(const std::string &datei) {
         for (auto *fr : it->second)
             if (auto *p = dynamic_cast<TagLib::ID3v2::PopularimeterFrame *>(fr)) {
                 switch (p->rating()) {
-                case 1: r.rating = 1; break;
-                case 64: r.rating = 2; break;
-                case 128: r.rating = 3; break;
-                case 196: r.rating = 4; break;
-                case 255: r.rating = 5; break;
-                default: r.rating = 0;
+                case 1:
+                    r.rating = 1;
+                    break;
+                case 64:
+                    r.rating = 2;
+                    break;
+                case 128:
+                    r.rating = 3;
+                    break;
+                case 196:
+                    r.rating = 4;
+                    break;
+                case 255:
+                    r.rating = 5;
+                    break;
+                default:
+                    r.rating = 0;
                 }
             }
     if (auto it = map.find("PRIV"); it != map.end())
@@ -172,10 +181,9 @@ int main(int argc, char **argv) {
         Felder a = ours(t, d), b = taglib(d);
         if (!(a == b))
             std::fprintf(stderr, "differs: %s\n  ours:   %s|%s|%s|%s|%s|%s|%d|%s\n  taglib: %s|%s|%s|%s|%s|%s|%d|%s\n",
-                         d.c_str(), a.title.c_str(), a.artist.c_str(), a.album.c_str(), a.year.c_str(),
-                         a.genre.c_str(), a.track.c_str(), a.rating, a.groups.c_str(), b.title.c_str(),
-                         b.artist.c_str(), b.album.c_str(), b.year.c_str(), b.genre.c_str(), b.track.c_str(),
-                         b.rating, b.groups.c_str());
+                         d.c_str(), a.title.c_str(), a.artist.c_str(), a.album.c_str(), a.year.c_str(), a.genre.c_str(),
+                         a.track.c_str(), a.rating, a.groups.c_str(), b.title.c_str(), b.artist.c_str(),
+                         b.album.c_str(), b.year.c_str(), b.genre.c_str(), b.track.c_str(), b.rating, b.groups.c_str());
     }
     fs::create_directories(data / "files");
     for (std::size_t i = 0; i < anzahl; ++i) {

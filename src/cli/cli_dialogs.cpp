@@ -24,7 +24,9 @@ void CliDialogs::line(const char *kind, const std::string &text) {
     err_.flush();
 }
 
-void CliDialogs::information(const std::string &text) { line("Information", text); }
+void CliDialogs::information(const std::string &text) {
+    line("Information", text);
+}
 
 void CliDialogs::warning(const std::string &text) {
     ++warnings_;

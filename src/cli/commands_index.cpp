@@ -106,8 +106,8 @@ void fortschritt_anzeigen(Context &ctx, ix::Tstatusframe &f) {
         std::string datei = f.aktuelledatei;
         if (pf::utf16_length(datei) > 50)
             datei = "…" + datei.substr(datei.size() - 45);
-        ctx.err << "\r\x1b[K" << f.zahl_verarbeitet << "/" << f.zahl_ges << "  " << f.zahlstat_dpm
-                << " Dateien/Min.  " << datei << std::flush;
+        ctx.err << "\r\x1b[K" << f.zahl_verarbeitet << "/" << f.zahl_ges << "  " << f.zahlstat_dpm << " Dateien/Min.  "
+                << datei << std::flush;
     };
 }
 
@@ -138,8 +138,8 @@ int bauen(Context &ctx, const std::string &name_roh, bool schnell, const ix::Rve
                             "sondern nur ein Hinweis)");
     fortschritt_anzeigen(ctx, u.fortschritt);
     ix::Tstatusframe &f = u.fortschritt;
-    const bool ok = e.index_erstellen(name, schnell, ix::ignorewoerter_vorgabe(),
-                                      [&f](const std::string &s) { f.setaktion(s); });
+    const bool ok =
+        e.index_erstellen(name, schnell, ix::ignorewoerter_vorgabe(), [&f](const std::string &s) { f.setaktion(s); });
     if (f.on_change)
         ctx.err << "\r\x1b[K" << std::flush;
     // The messages the progress window would keep open for reading.
@@ -306,15 +306,24 @@ int info_befehl(Context &ctx, const std::vector<std::string> &args) {
 
 const char *tagtyp_name(tags::RTagtyp t) {
     switch (t) {
-    case tags::RTagtyp::tt_unsupported: return "tt_unsupported";
-    case tags::RTagtyp::tt_id3v1: return "tt_id3v1";
-    case tags::RTagtyp::tt_id3v2: return "tt_id3v2";
-    case tags::RTagtyp::tt_vorbis: return "tt_vorbis";
-    case tags::RTagtyp::tt_flac: return "tt_flac";
-    case tags::RTagtyp::tt_wma: return "tt_wma";
-    case tags::RTagtyp::tt_midi: return "tt_midi";
-    case tags::RTagtyp::tt_wav: return "tt_wav";
-    case tags::RTagtyp::tt_mp4: return "tt_mp4";
+    case tags::RTagtyp::tt_unsupported:
+        return "tt_unsupported";
+    case tags::RTagtyp::tt_id3v1:
+        return "tt_id3v1";
+    case tags::RTagtyp::tt_id3v2:
+        return "tt_id3v2";
+    case tags::RTagtyp::tt_vorbis:
+        return "tt_vorbis";
+    case tags::RTagtyp::tt_flac:
+        return "tt_flac";
+    case tags::RTagtyp::tt_wma:
+        return "tt_wma";
+    case tags::RTagtyp::tt_midi:
+        return "tt_midi";
+    case tags::RTagtyp::tt_wav:
+        return "tt_wav";
+    case tags::RTagtyp::tt_mp4:
+        return "tt_mp4";
     }
     return "?";
 }
@@ -333,16 +342,26 @@ int tags_befehl(Context &ctx, const std::vector<std::string> &args) {
     tags::TSimpleTag v1;
     const bool v1_ok = v1.loadfromfile(datei);
     const tags::RAdvancedTags t = tag.supportedtags();
-    const std::vector<std::pair<const char *, std::string>> felder = {
-        {"Track", t.Track}, {"Title", t.Title}, {"Artist", t.Artist}, {"Album", t.Album},
-        {"Year", t.Year}, {"Genre", t.genre}, {"Comment", t.comment}, {"OrgArtist", t.orgartist},
-        {"Composer", t.composer}, {"Url", t.url}, {"Copyright", t.copyright}, {"Encoder", t.encoder},
-        {"Bpm", t.bpm}, {"Groups", t.v_groups}, {"Rating", std::to_string(t.v_rating)},
-        {"SyncPos", std::to_string(t.v_synchpos)}};
+    const std::vector<std::pair<const char *, std::string>> felder = {{"Track", t.Track},
+                                                                      {"Title", t.Title},
+                                                                      {"Artist", t.Artist},
+                                                                      {"Album", t.Album},
+                                                                      {"Year", t.Year},
+                                                                      {"Genre", t.genre},
+                                                                      {"Comment", t.comment},
+                                                                      {"OrgArtist", t.orgartist},
+                                                                      {"Composer", t.composer},
+                                                                      {"Url", t.url},
+                                                                      {"Copyright", t.copyright},
+                                                                      {"Encoder", t.encoder},
+                                                                      {"Bpm", t.bpm},
+                                                                      {"Groups", t.v_groups},
+                                                                      {"Rating", std::to_string(t.v_rating)},
+                                                                      {"SyncPos", std::to_string(t.v_synchpos)}};
     const tags::RSimpleTags &s = v1.supportedtags();
     const std::vector<std::pair<const char *, std::string>> felder1 = {
-        {"Track", s.Track}, {"Title", s.Title}, {"Artist", s.Artist}, {"Album", s.Album},
-        {"Year", s.Year}, {"Genre", s.genre}, {"Comment", s.comment}};
+        {"Track", s.Track}, {"Title", s.Title}, {"Artist", s.Artist},  {"Album", s.Album},
+        {"Year", s.Year},   {"Genre", s.genre}, {"Comment", s.comment}};
     std::ostream &o = ctx.out;
     if (als_json) {
         o << "{\"tag\": {\"typ\": " << json(tagtyp_name(tag.TagTyp())) << ", \"version\": " << int(tag.TagVers())
@@ -362,14 +381,13 @@ int tags_befehl(Context &ctx, const std::vector<std::string> &args) {
             o << (i ? ", " : "") << "{\"name\": " << json(f.framename) << ", \"text\": " << json(f.framewertString)
               << "}";
         }
-        o << "]}, \"id3v1\": {\"vorhanden\": " << (v1_ok && v1.tagPresent() ? "true" : "false")
-          << ", \"felder\": {";
+        o << "]}, \"id3v1\": {\"vorhanden\": " << (v1_ok && v1.tagPresent() ? "true" : "false") << ", \"felder\": {";
         for (std::size_t i = 0; i < felder1.size(); ++i)
             o << (i ? ", " : "") << json(felder1[i].first) << ": " << json(felder1[i].second);
         o << "}}}\n";
     } else {
-        o << "Tag: " << tagtyp_name(tag.TagTyp()) << " Version " << int(tag.TagVers()) << " Größe "
-          << tag.TagSize() << (tag.TagPresent() ? " vorhanden" : " nicht vorhanden") << '\n';
+        o << "Tag: " << tagtyp_name(tag.TagTyp()) << " Version " << int(tag.TagVers()) << " Größe " << tag.TagSize()
+          << (tag.TagPresent() ? " vorhanden" : " nicht vorhanden") << '\n';
         for (const auto &[n, w] : felder)
             o << n << ": " << w << '\n';
         for (const auto &c : tag.Covers())

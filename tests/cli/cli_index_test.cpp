@@ -15,7 +15,9 @@ namespace {
 
 using kk::cli::testhilfe::CliRun;
 
-std::string fixture(const std::string &name) { return std::string(KK_TEST_DATA) + "/index/" + name; }
+std::string fixture(const std::string &name) {
+    return std::string(KK_TEST_DATA) + "/index/" + name;
+}
 
 struct CliIndexTest : ::testing::Test {
     CliIndexTest() {
@@ -64,7 +66,8 @@ TEST_F(CliIndexTest, CreateListUpdateDelete) {
     // Deleting asks; without --yes the answer is No.
     r = run({"index", "delete", "Meine Musik"});
     EXPECT_EQ(r.status, kFailed);
-    EXPECT_TRUE(r.err.starts_with("Frage: Nicht im Index gespeicherte Informationen gehen dabei verloren, | ")) << r.err;
+    EXPECT_TRUE(r.err.starts_with("Frage: Nicht im Index gespeicherte Informationen gehen dabei verloren, | "))
+        << r.err;
     EXPECT_TRUE(fs::exists(root / "data/index/Meine Musik.db"));
     std::ostringstream out, err;
     EXPECT_EQ(run_cli({"--data", (root / "data").string(), "--yes", "index", "delete", "Meine Musik"}, out, err), kOk);
@@ -84,7 +87,8 @@ TEST_F(CliIndexTest, CreateOptionsAndFailures) {
     EXPECT_EQ(r.err, "Warnung: Es wurden keine Dateien gewählt\n");
     r = run({"index", "create", "D", (root / "fehlt").string()});
     EXPECT_EQ(r.status, kFailed);
-    EXPECT_EQ(r.err, "Warnung: Übergebenes Startverzeichnis muss existieren!\nWarnung: Es wurden keine Dateien gewählt\n");
+    EXPECT_EQ(r.err,
+              "Warnung: Übergebenes Startverzeichnis muss existieren!\nWarnung: Es wurden keine Dateien gewählt\n");
     r = run({"index", "update", "Unbekannt"});
     EXPECT_EQ(r.status, kFailed);
     EXPECT_EQ(r.err, "Warnung: Es wurden keine Verzeichnisliste gewählt!\n");
@@ -106,12 +110,14 @@ TEST_F(CliIndexTest, InfoShowsDisplayNameAndSubfields) {
 
     r = run({"info", "--json", fixture("tab_value.mp3")});
     EXPECT_EQ(r.status, kOk);
-    EXPECT_TRUE(r.out.starts_with("{\"anzeigename\": \"Band - Tab\", \"zinf\": [\"Links Rechts\", \"00:00\", ")) << r.out;
+    EXPECT_TRUE(r.out.starts_with("{\"anzeigename\": \"Band - Tab\", \"zinf\": [\"Links Rechts\", \"00:00\", "))
+        << r.out;
     EXPECT_TRUE(r.out.ends_with(", \"\", \"\", \"\", \"\"]}\n")) << r.out;
 
     r = run({"info", "--json", fixture("cue/album.cue")});
-    EXPECT_EQ(r.out, "{\"anzeigename\": \"album [CUE]\", \"zinf\": [\"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", "
-                     "\"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\"]}\n");
+    EXPECT_EQ(r.out,
+              "{\"anzeigename\": \"album [CUE]\", \"zinf\": [\"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", "
+              "\"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\"]}\n");
 
     // A video: length, bit rate, rate and channels in the row, size, frame rate and codecs after it.
     const std::string video = std::string(KK_TEST_DATA) + "/media/video.mkv";

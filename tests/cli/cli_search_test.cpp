@@ -28,11 +28,11 @@ struct CliSearchTest : ::testing::Test {
         fs::remove_all(root);
         fs::create_directories(root / "data/index");
         dialogs.on_unexpected = [](const std::string &t) { ADD_FAILURE() << t; };
-        schreiben("Rock", {{"The Beatles - Help", "D:\\Musik\\Beatles\\help.mp3",
-                            zinf({{1, "Help!"}, {2, "02:19"}, {9, "4"}, {10, "Party"}, {14, "1965"}})},
-                           {"Rolling Stones - Angie", "/m/Stones/angie.mp3",
-                            zinf({{2, "04:31"}, {9, "2"}, {14, "1973"}})},
-                           {"Beatles \"Live\" - Clip", "/m/v/clip.avi", zinf({{2, "03:00"}})}});
+        schreiben("Rock",
+                  {{"The Beatles - Help", "D:\\Musik\\Beatles\\help.mp3",
+                    zinf({{1, "Help!"}, {2, "02:19"}, {9, "4"}, {10, "Party"}, {14, "1965"}})},
+                   {"Rolling Stones - Angie", "/m/Stones/angie.mp3", zinf({{2, "04:31"}, {9, "2"}, {14, "1973"}})},
+                   {"Beatles \"Live\" - Clip", "/m/v/clip.avi", zinf({{2, "03:00"}})}});
         schreiben("Jazz", {{"Miles Davis - So What", "/m/jazz/so what.flac", zinf({{2, "09:22"}, {9, "5"}})}});
     }
     ~CliSearchTest() override { fs::remove_all(root); }
@@ -86,12 +86,13 @@ TEST_F(CliSearchTest, JsonAndExtendedCriteria) {
     CliRun r = run({"search", "--all", "--json", "--source", "w", "Wertung mind.: 4"});
     EXPECT_EQ(r.status, kOk) << r.err;
     // Indexes in the order of the index list; the index name as the engine's record information gives it.
-    EXPECT_EQ(r.out, "[\n {\"name\": \"Miles Davis - So What\", \"path\": \"/m/jazz/so what.flac\", \"index\": \"jazz\", "
-                     "\"row\": 0, \"zinf\": [\"\", \"09:22\", \"\", \"\", \"\", \"\", \"\", \"\", \"5\", \"\", \"\", "
-                     "\"\", \"\", \"\", \"\", \"\", \"\"]},\n"
-                     " {\"name\": \"The Beatles - Help\", \"path\": \"D:\\\\Musik\\\\Beatles\\\\help.mp3\", "
-                     "\"index\": \"rock\", \"row\": 1, \"zinf\": [\"Help!\", \"02:19\", \"\", \"\", \"\", \"\", \"\", "
-                     "\"\", \"4\", \"Party\", \"\", \"\", \"\", \"1965\", \"\", \"\", \"\"]}\n]\n");
+    EXPECT_EQ(r.out,
+              "[\n {\"name\": \"Miles Davis - So What\", \"path\": \"/m/jazz/so what.flac\", \"index\": \"jazz\", "
+              "\"row\": 0, \"zinf\": [\"\", \"09:22\", \"\", \"\", \"\", \"\", \"\", \"\", \"5\", \"\", \"\", "
+              "\"\", \"\", \"\", \"\", \"\", \"\"]},\n"
+              " {\"name\": \"The Beatles - Help\", \"path\": \"D:\\\\Musik\\\\Beatles\\\\help.mp3\", "
+              "\"index\": \"rock\", \"row\": 1, \"zinf\": [\"Help!\", \"02:19\", \"\", \"\", \"\", \"\", \"\", "
+              "\"\", \"4\", \"Party\", \"\", \"\", \"\", \"1965\", \"\", \"\", \"\"]}\n]\n");
     r = run({"search", "--index", "Rock", "--source", "w", "--input", "197*", "Jahr: <Eingabe>"});
     EXPECT_EQ(r.out, "Rolling Stones - Angie\t/m/Stones/angie.mp3\trock\tMP3 | 04:31 | * *  | - -\n");
     // Without --input the prompt is cancelled: no hits.
@@ -137,12 +138,14 @@ TEST_F(CliSearchTest, ExportLayouts) {
     r = run({"export", "--all", "--format", "csv", "--out", ziel, "*"});
     EXPECT_EQ(r.status, kFailed);
     EXPECT_EQ(r.err, "Frage: Wollen Sie die vorhandene Datei überschreiben?\n");
-    r = run({"--yes", "export", "--index", "Rock", "--media", "l", "--format", "csv", "--out", ziel, "--quote",
-             "''", "beatles"});
+    r = run({"--yes", "export", "--index", "Rock", "--media", "l", "--format", "csv", "--out", ziel, "--quote", "''",
+             "beatles"});
     EXPECT_EQ(r.status, kOk) << r.err;
     EXPECT_EQ(kk::platform::read_file(ziel).value_or(""),
-              "1|rock|D:\\Musik\\Beatles\\help.mp3|The Beatles - Help|MP3\xBF" "02:19\xBF* * * * \xBFParty\r\n"
-              "3|rock|/m/v/clip.avi|Beatles ''Live'' - Clip|AVI\xBF" "03:00\xBFunbew.\xBF- -\r\n");
+              "1|rock|D:\\Musik\\Beatles\\help.mp3|The Beatles - Help|MP3\xBF"
+              "02:19\xBF* * * * \xBFParty\r\n"
+              "3|rock|/m/v/clip.avi|Beatles ''Live'' - Clip|AVI\xBF"
+              "03:00\xBFunbew.\xBF- -\r\n");
     const std::string text = (root / "liste.txt").string();
     r = run({"export", "--index", "Jazz", "--format", "text", "--out", text, "--file-list", "*"});
     EXPECT_EQ(r.status, kOk) << r.err;

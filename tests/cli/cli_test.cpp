@@ -15,7 +15,9 @@ namespace {
 
 using kk::cli::testhilfe::CliRun;
 
-CliRun run(const std::vector<std::string> &args) { return kk::cli::testhilfe::run_in_process(args); }
+CliRun run(const std::vector<std::string> &args) {
+    return kk::cli::testhilfe::run_in_process(args);
+}
 
 } // namespace
 
@@ -88,7 +90,8 @@ TEST(Cli, MessagesAreOneLineWithTheirKind) {
     EXPECT_FALSE(d.question("Wirklich?"));
     d.information("fertig");
     d.error("kaputt");
-    EXPECT_EQ(err.str(), "Warnung: Erste Zeile | zweite Zeile\nFrage: Wirklich?\nInformation: fertig\nFehler: kaputt\n");
+    EXPECT_EQ(err.str(),
+              "Warnung: Erste Zeile | zweite Zeile\nFrage: Wirklich?\nInformation: fertig\nFehler: kaputt\n");
     std::ostringstream err2;
     CliDialogs yes(err2, true);
     EXPECT_TRUE(yes.question("Wirklich?"));

@@ -7,8 +7,8 @@
 
 #include "app/ini_file.h"
 #include "gui/app/formhook.h"
-#include "platform/files.h"
 #include "gui/app/qt_dialogs.h"
+#include "platform/files.h"
 
 using namespace kk;
 

@@ -10,12 +10,12 @@
 #include "app/settings.h"
 #include "app/syspfadutil.h"
 #include "db/dbdyngrid.h"
+#include "gui/app/qt_dialogs.h"
+#include "gui/indexwindows/indexerstellen.h"
+#include "gui/indexwindows/statusframe.h"
 #include "index/index_build.h"
 #include "index/index_list.h"
-#include "gui/indexwindows/indexerstellen.h"
 #include "platform/files.h"
-#include "gui/app/qt_dialogs.h"
-#include "gui/indexwindows/statusframe.h"
 #include "ui/recording_dialogs.h"
 
 using namespace kk;

@@ -20,19 +20,19 @@
 #include "app/startup.h"
 #include "db/dbdyngrid.h"
 #include "db/subfields.h"
-#include "index/index_record.h"
 #include "gui/app/program.h"
+#include "gui/app/qt_dialogs.h"
 #include "gui/indexwindows/indexerstellen.h"
 #include "gui/indexwindows/indexverwaltung.h"
+#include "gui/indexwindows/statusframe.h"
 #include "gui/mainwindow/main_window.h"
-#include "platform/files.h"
-#include "gui/app/qt_dialogs.h"
-#include "gui_test_util.h"
 #include "gui/mainwindow/result_grid_view.h"
 #include "gui/mainwindow/sort_menu.h"
-#include "gui/indexwindows/statusframe.h"
-#include "ui/recording_dialogs.h"
 #include "gui/viewers/zinfviewer.h"
+#include "gui_test_util.h"
+#include "index/index_record.h"
+#include "platform/files.h"
+#include "ui/recording_dialogs.h"
 #include <QPlainTextEdit>
 
 using namespace kk;
@@ -526,7 +526,8 @@ private slots:
         QCOMPARE(QString::fromStdString(log->logik().memo()),
                  QString::fromStdString("\r\nDateien löschen\r\n\r\n\r\n" + media_ + "/angie.mp3"));
         // The window shows the same lines.
-        QCOMPARE(log->MemoObj->toPlainText(), QString::fromStdString("\nDateien löschen\n\n\n" + media_ + "/angie.mp3"));
+        QCOMPARE(log->MemoObj->toPlainText(),
+                 QString::fromStdString("\nDateien löschen\n\n\n" + media_ + "/angie.mp3"));
         // While the log is open the main window takes no input; the log itself stays usable.
         QTRY_VERIFY(w_->gesperrt());
         QTRY_VERIFY(!w_->centralWidget()->isEnabled());
@@ -627,7 +628,8 @@ private slots:
         settings("AKTUELL=Musik\r\nzinfauswahl=12\r\nAlsEigeneSpalte=2\r\n");
         fenster_starten();
         suchen(QStringLiteral("angie"));
-        QCOMPARE(QString::fromStdString(w_->session().ergebnisliste().grid().getcell(1, 0)), QStringLiteral("MP3¿04:31"));
+        QCOMPARE(QString::fromStdString(w_->session().ergebnisliste().grid().getcell(1, 0)),
+                 QStringLiteral("MP3¿04:31"));
         QVERIFY(w_->session().ergebnisliste().grid().drawgrid_columnsubmode());
         QVERIFY(w_->rbrunning()->isHidden());
     }

@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "gui/app/qt_dialogs.h"
 #include "gui/viewers/picview.h"
 #include "platform/files.h"
-#include "gui/app/qt_dialogs.h"
 #include "ui/recording_dialogs.h"
 
 using namespace kk;

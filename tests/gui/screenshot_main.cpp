@@ -12,13 +12,13 @@
 
 #include "app/startup.h"
 #include "db/dbdyngrid.h"
-#include "index/index_record.h"
 #include "gui/app/program.h"
-#include "platform/files.h"
 #include "gui/app/qt_dialogs.h"
 #include "gui/mainwindow/result_grid_view.h"
-#include "ui/recording_dialogs.h"
 #include "gui/mainwindow/wait_panel.h"
+#include "index/index_record.h"
+#include "platform/files.h"
+#include "ui/recording_dialogs.h"
 
 using namespace kk;
 

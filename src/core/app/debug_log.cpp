@@ -39,8 +39,8 @@ bool DebugLog::Debug_Init(const std::string &startzeile, const std::string &verz
     ordner_ = platform::include_trailing_separator(verzeichnis);
 
     std::string fehler;
-    datei_ = platform::FileHandle::open(ordner_ + debug_dateiname, platform::FileHandle::Mode::ReadWriteCreate,
-                                        &fehler);
+    datei_ =
+        platform::FileHandle::open(ordner_ + debug_dateiname, platform::FileHandle::Mode::ReadWriteCreate, &fehler);
     if (!datei_.valid()) {
         dialogs.warning("Debug_Init Fehler!\r" + fehler);
         return false;
@@ -136,9 +136,17 @@ DebugLog &debug_log() {
 bool Debug_Init(const std::string &startzeile, const std::string &verzeichnis, kk::ui::Dialogs &dialogs) {
     return debug_log().Debug_Init(startzeile, verzeichnis, dialogs);
 }
-bool Debug_Done(bool loeschen, kk::ui::Dialogs &dialogs) { return debug_log().Debug_Done(loeschen, dialogs); }
-void Debug_Log(const std::string &text) { debug_log().Debug_Log(text); }
-std::string debug_dump() { return debug_log().debug_dump(); }
-bool debug_aktiv() { return debug_log().debug_aktiv(); }
+bool Debug_Done(bool loeschen, kk::ui::Dialogs &dialogs) {
+    return debug_log().Debug_Done(loeschen, dialogs);
+}
+void Debug_Log(const std::string &text) {
+    debug_log().Debug_Log(text);
+}
+std::string debug_dump() {
+    return debug_log().debug_dump();
+}
+bool debug_aktiv() {
+    return debug_log().debug_aktiv();
+}
 
 } // namespace kk::app

@@ -45,13 +45,13 @@ private:
     std::string snapshot(const std::string &aktion) const;
 
     mutable std::recursive_mutex mutex_;
-    std::atomic<bool> aktiv_ {false};
-    std::atomic<bool> offen_ {false};
+    std::atomic<bool> aktiv_{false};
+    std::atomic<bool> offen_{false};
     std::string ordner_;
     std::string startzeile_;
     std::int32_t zaehler_ = 0;
     int ring_index_ = -1;
-    std::array<std::string, ring_groesse> ring_ {"-", "-", "-", "-", "-"};
+    std::array<std::string, ring_groesse> ring_{"-", "-", "-", "-", "-"};
     platform::FileHandle datei_;
 };
 

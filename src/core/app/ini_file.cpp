@@ -60,14 +60,14 @@ std::optional<std::int32_t> als_zahl(std::string_view s) {
         else
             return std::nullopt;
         wert = wert * basis + ziffer;
-        if (wert > std::int64_t {std::numeric_limits<std::uint32_t>::max()})
+        if (wert > std::int64_t{std::numeric_limits<std::uint32_t>::max()})
             return std::nullopt;
     }
     if (negativ)
         wert = -wert;
     // Hexadecimal forms cover the whole 32-bit pattern, decimal ones only the signed range.
     if (basis == 16 && wert > std::numeric_limits<std::int32_t>::max())
-        wert -= std::int64_t {1} << 32;
+        wert -= std::int64_t{1} << 32;
     if (wert < std::numeric_limits<std::int32_t>::min() || wert > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return static_cast<std::int32_t>(wert);
@@ -218,8 +218,7 @@ std::string IniFile::read_string(std::string_view sektion, std::string_view schl
     return w ? *w : vorgabe;
 }
 
-std::int32_t IniFile::read_integer(std::string_view sektion, std::string_view schluessel,
-                                   std::int32_t vorgabe) const {
+std::int32_t IniFile::read_integer(std::string_view sektion, std::string_view schluessel, std::int32_t vorgabe) const {
     auto w = lesen(sektion, schluessel);
     if (!w)
         return vorgabe;
@@ -298,7 +297,9 @@ bool IniFile::erase_section(std::string_view sektion) {
     return true;
 }
 
-bool IniFile::section_exists(std::string_view sektion) const { return sektion_finden(sektion) != std::string::npos; }
+bool IniFile::section_exists(std::string_view sektion) const {
+    return sektion_finden(sektion) != std::string::npos;
+}
 
 std::vector<std::string> IniFile::sections() const {
     std::vector<std::string> out;

@@ -60,8 +60,8 @@ private:
     struct Zeile {
         std::string text, ende; // ende: "\r\n", "\n" or "" (last line without line end)
         Art art = Art::Sonstiges;
-        std::string name;       // section name or key, trimmed
-        std::string wert;       // the key's value as read
+        std::string name; // section name or key, trimmed
+        std::string wert; // the key's value as read
     };
     static void einordnen(Zeile &z);
     // Index of the section's header line, or npos.

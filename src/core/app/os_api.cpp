@@ -67,7 +67,9 @@ std::string version_als_text(const platform::VersionNumbers &v, bool lang) {
     return s;
 }
 
-std::string GetAppVersionStr(bool lang) { return version_als_text(platform::program_version(), lang); }
+std::string GetAppVersionStr(bool lang) {
+    return version_als_text(platform::program_version(), lang);
+}
 
 bool GetOSVersion(int &major, int &minor, std::string &text) {
     major = 0;
@@ -86,7 +88,9 @@ bool GetOSVersion(int &major, int &minor, std::string &text) {
     return true;
 }
 
-bool IsWine() { return false; }
+bool IsWine() {
+    return false;
+}
 
 std::string in_anfuehrungszeichen(const std::string &text) {
     if (text.empty() || text.front() == '"' || text.back() == '"')

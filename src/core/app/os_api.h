@@ -37,7 +37,7 @@ bool starten(const StartAuftrag &auftrag, std::string *fehler = nullptr);
 
 // Result codes of shell_ausfuehren: above 32 is success, as the Windows shell counts.
 constexpr int SHELL_OK = 42;
-constexpr int SHELL_DATEI_FEHLT = 2;    // document or program not found
+constexpr int SHELL_DATEI_FEHLT = 2;      // document or program not found
 constexpr int SHELL_KEINE_ZUORDNUNG = 31; // verb not supported or nothing could be started
 constexpr int SHELL_LEERER_AUFRUF = 2147483647;
 

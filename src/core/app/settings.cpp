@@ -42,10 +42,10 @@ const Eintrag eintraege[] = {
     {"DOPPELKLICKMP3STARTEN", &Konfig::DOPPELKLICKMP3STARTEN},
     {"STYLENAME", &Konfig::STYLENAME},
     {"SUCHEEINGABELOESCHEN", &Konfig::SUCHEEINGABELOESCHEN},
-    {"Suchalbum", Zeichen {&Konfig::Suchalbum}},
-    {"Suchverfahren", Zeichen {&Konfig::Suchverfahren}},
-    {"Suchquelle", Zeichen {&Konfig::Suchquelle}},
-    {"Suchenach", Zeichen {&Konfig::Suchenach}},
+    {"Suchalbum", Zeichen{&Konfig::Suchalbum}},
+    {"Suchverfahren", Zeichen{&Konfig::Suchverfahren}},
+    {"Suchquelle", Zeichen{&Konfig::Suchquelle}},
+    {"Suchenach", Zeichen{&Konfig::Suchenach}},
     {"SUCHEINALLENLISTEN", &Konfig::SUCHEINALLENLISTEN},
     {"SUCHEALLESPRACHEN", &Konfig::SUCHEALLESPRACHEN},
     {"SUCHEAKZENTE", &Konfig::SUCHEAKZENTE},
@@ -159,10 +159,12 @@ Konfig konfig_vorgaben(const std::string &datenpfad) {
     return k;
 }
 
-std::string konfigdatei(const std::string &datenpfad) { return platform::path_join(datenpfad, "Klangkiste.INI"); }
+std::string konfigdatei(const std::string &datenpfad) {
+    return platform::path_join(datenpfad, "Klangkiste.INI");
+}
 
 std::string neue_userid() {
-    thread_local std::mt19937 zufall {std::random_device {}()};
+    thread_local std::mt19937 zufall{std::random_device{}()};
     std::uniform_int_distribution<int> buchstabe(0, 24);
     std::string id;
     for (int i = 0; i < 25; ++i)
@@ -216,8 +218,7 @@ void konfig_aus_ini(Konfig &k, IniFile &ini, const std::string &programmversion)
         k.FSuchbegriffListeAlb.push_back(ini.read_string(konfig_sektion, suchbegriff_schluessel(true, i), ""));
 }
 
-bool konfig_laden(Konfig &k, const std::string &datenpfad, const std::string &programmversion,
-                  std::string *fehler) {
+bool konfig_laden(Konfig &k, const std::string &datenpfad, const std::string &programmversion, std::string *fehler) {
     k = konfig_vorgaben(datenpfad);
     const std::string pfad = konfigdatei(datenpfad);
     bool vorhanden = false;

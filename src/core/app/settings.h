@@ -119,8 +119,8 @@ bool konfig_speichern(const Konfig &k, const std::string &datenpfad, std::string
 void konfig_in_ini(const Konfig &k, IniFile &ini);
 
 enum class Wiederherstellung {
-    Abgebrochen, // the user did not confirm
-    Beenden,     // the old file was moved away: the program ends now without saving anything
+    Abgebrochen,   // the user did not confirm
+    Beenden,       // the old file was moved away: the program ends now without saving anything
     Fehlgeschlagen // the file could not be moved: the program goes on with its settings
 };
 // Restores the default configuration: moves the file to a backup name with a time stamp and writes a new file

@@ -289,6 +289,8 @@ bool mailsenden(const std::string &empfaenger, const std::string &betreff, const
     return true;
 }
 
-std::string support_adresse() { return KK_SUPPORT_MAIL; }
+std::string support_adresse() {
+    return KK_SUPPORT_MAIL;
+}
 
 } // namespace kk::app

@@ -102,8 +102,8 @@ struct MailAbsender {
     std::string produkt = "Klangkiste";
     std::string version;
     std::string userid;
-    std::int32_t starts = 0;    // UCOUNT
-    std::int64_t tage = 0;      // days since INSTDATUM
+    std::int32_t starts = 0; // UCOUNT
+    std::int64_t tage = 0;   // days since INSTDATUM
 };
 MailAbsender mail_absender(const StartupState &s);
 

@@ -31,19 +31,29 @@ std::string gemerkt; // remembered folder of the folder dialog
 
 } // namespace
 
-std::string appdata_pfad() { return basisordner("APPDATA", platform::xdg_data_home()); }
+std::string appdata_pfad() {
+    return basisordner("APPDATA", platform::xdg_data_home());
+}
 
-std::string allusersprofile_pfad() { return basisordner("ALLUSERSPROFILE", "/var/lib"); }
+std::string allusersprofile_pfad() {
+    return basisordner("ALLUSERSPROFILE", "/var/lib");
+}
 
-std::string programme_pfad() { return "/usr/bin"; }
+std::string programme_pfad() {
+    return "/usr/bin";
+}
 
-std::string programmpfad() { return platform::program_folder(); }
+std::string programmpfad() {
+    return platform::program_folder();
+}
 
 bool ist_uwp_pfad(const std::string &pfad) {
     return platform::ascii_lower(pfad).find("windowsapps") != std::string::npos;
 }
 
-bool ist_uwp_installation() { return ist_uwp_pfad(programmpfad()); }
+bool ist_uwp_installation() {
+    return ist_uwp_pfad(programmpfad());
+}
 
 bool schreibtest(const std::string &verzeichnis) {
     if (verzeichnis.empty() || !platform::folder_exists(verzeichnis))

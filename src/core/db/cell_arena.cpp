@@ -40,7 +40,9 @@ char *CellArena::map_chunk(std::uint64_t size) {
 
 CellArena::CellArena() = default;
 
-CellArena::~CellArena() { clear(); }
+CellArena::~CellArena() {
+    clear();
+}
 
 std::uint64_t CellArena::store(std::string_view text) {
     if (text.empty())

@@ -52,8 +52,8 @@ private:
     static constexpr std::size_t max_chunks = 1u << 14; // 64 GiB
     std::unique_ptr<char *[]> chunks_;
     std::size_t used_chunks_ = 0;
-    std::uint64_t pos_ = 0;          // position in the current chunk
-    std::uint64_t capacity_ = 0;     // size of the current chunk: small first, growing to chunk_size
+    std::uint64_t pos_ = 0;      // position in the current chunk
+    std::uint64_t capacity_ = 0; // size of the current chunk: small first, growing to chunk_size
     std::uint64_t next_capacity_ = first_chunk;
     static constexpr std::uint64_t first_chunk = 1u << 16;
     std::uint64_t garbage_ = 0;

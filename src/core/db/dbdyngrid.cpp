@@ -156,7 +156,8 @@ bool TDbDynGrid::db_init(const std::string &dpfad, const Rdnamen &dnamen, int me
             break;
         }
         if (convert) {
-            dialogs_.information("\"" + name + ".db\"\n\rEs muss eine Datenkonvertierung durchgeführt werden. Dieser "
+            dialogs_.information("\"" + name +
+                                 ".db\"\n\rEs muss eine Datenkonvertierung durchgeführt werden. Dieser "
                                  "Vorgang passiert voll automatisch, benötigt aber einige Zeit!\n\r\n\rNach Abschluss "
                                  "der Konvertierung können Sie wie gewohnt weiter arbeiten.");
             TDBdyngridimport importer(path, dialogs_);
@@ -383,7 +384,8 @@ std::string TDbDynGrid::getcell(std::int64_t c, std::int64_t r) {
         return std::string(arena_.view(ref));
     dbrowdata row;
     db_getrow(r, row);
-    if (static_cast<std::size_t>(c) < row.size() && row[static_cast<std::size_t>(c)] != std::string(1, cell_placeholder))
+    if (static_cast<std::size_t>(c) < row.size() &&
+        row[static_cast<std::size_t>(c)] != std::string(1, cell_placeholder))
         return row[static_cast<std::size_t>(c)];
     dialogs_.warning("TDbDynGrid: getcell: Nachladen aus Datei nicht möglich!" + quelle());
     return {};

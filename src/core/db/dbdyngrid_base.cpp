@@ -9,7 +9,9 @@ TDbDynGridBase::TDbDynGridBase(std::string debugname, ui::Dialogs &dialogs)
 
 TDbDynGridBase::~TDbDynGridBase() = default;
 
-std::string TDbDynGridBase::quelle() const { return "\n\rQuelle:" + fdebugname_; }
+std::string TDbDynGridBase::quelle() const {
+    return "\n\rQuelle:" + fdebugname_;
+}
 
 void TDbDynGridBase::assert_base(const char *what, const char *source) const {
     if (!fcs_Base_.IsActive())
@@ -22,7 +24,9 @@ std::string TDbDynGridBase::file_name_of(std::int32_t file) const {
     return fdbnamen_[static_cast<std::size_t>(file)].dbname;
 }
 
-static std::string num_or_x(std::int64_t v) { return v < 0 ? "x" : std::to_string(v); }
+static std::string num_or_x(std::int64_t v) {
+    return v < 0 ? "x" : std::to_string(v);
+}
 
 std::string TDbDynGridBase::rowinfo_text(std::int64_t r) const {
     if (r < 0 || r >= ferc_)
@@ -98,7 +102,8 @@ void TDbDynGridBase::setrowcount_i(std::int64_t n) {
         return;
     note_shape_change();
     raise_step(n);
-    const std::int64_t cap = n == 0 ? 0 : ((n + fdatamemblockcurrent_ - 1) / fdatamemblockcurrent_) * fdatamemblockcurrent_;
+    const std::int64_t cap =
+        n == 0 ? 0 : ((n + fdatamemblockcurrent_ - 1) / fdatamemblockcurrent_) * fdatamemblockcurrent_;
     fmrc_ = cap;
     // The arrays hold the capacity, except that small tables grow by doubling inside the first step so that a
     // table of a few rows does not cost the memory of ten thousand.

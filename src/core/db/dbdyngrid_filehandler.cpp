@@ -1,5 +1,5 @@
-#include <sys/file.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,7 +31,9 @@ std::string replace_first(std::string pattern, const std::string &value) {
     return pattern;
 }
 
-std::string key_of(const std::string &path) { return platform::ascii_lower(platform::trim(path)); }
+std::string key_of(const std::string &path) {
+    return platform::ascii_lower(platform::trim(path));
+}
 
 WriteFault &write_fault() {
     static WriteFault fault;
@@ -196,8 +198,7 @@ bool TDbDynGridFileHandler::dbf_createfile(const std::string &datei, const Rinde
         dialogs_.warning("Aufruffehler: falsche Dateierweiterung!");
         return false;
     }
-    if (static_cast<std::int64_t>(indexeinst.size()) != cc || cc < 0 ||
-        static_cast<std::size_t>(cc) > max_columns) {
+    if (static_cast<std::int64_t>(indexeinst.size()) != cc || cc < 0 || static_cast<std::size_t>(cc) > max_columns) {
         dialogs_.warning("Aufruffehler: falsche Indexeinstellung!");
         return false;
     }
@@ -277,7 +278,8 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
     const auto file_index = static_cast<std::int32_t>(index);
     const bool first_file = index == 0;
     try {
-        std::int64_t next_row = (ferc_ > 0 && fdbrowsinf_[static_cast<std::size_t>(ferc_ - 1)].empty()) ? ferc_ - 1 : ferc_;
+        std::int64_t next_row =
+            (ferc_ > 0 && fdbrowsinf_[static_cast<std::size_t>(ferc_ - 1)].empty()) ? ferc_ - 1 : ferc_;
         bool header_done = false;
         dbformat::Header header;
         std::int64_t records_read = 0;
@@ -331,9 +333,8 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
             }
             if (rh.number >= 0 && rh.number < dense_limit) {
                 if (static_cast<std::size_t>(rh.number) >= row_of_number.size())
-                    row_of_number.resize(std::max<std::size_t>(static_cast<std::size_t>(rh.number) + 1,
-                                                               row_of_number.size() * 2),
-                                         -1);
+                    row_of_number.resize(
+                        std::max<std::size_t>(static_cast<std::size_t>(rh.number) + 1, row_of_number.size() * 2), -1);
                 auto &seen = row_of_number[static_cast<std::size_t>(rh.number)];
                 if (seen >= 0) {
                     duplicates.push_back({slot_offset, slot_length, rh.number});
@@ -415,13 +416,14 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
         std::unique_ptr<char[]> bufmem(new char[bufsize]);
         const std::string_view buf(bufmem.get(), bufsize);
         std::uint64_t pos = 0;
-        std::string carry;          // a part that spans chunks (0x00 dropped for records, at most what is kept)
+        std::string carry;           // a part that spans chunks (0x00 dropped for records, at most what is kept)
         std::uint64_t carry_raw = 0; // its length in the file
         std::int64_t part_start = 0;
         auto carry_append = [&](const char *p, std::size_t n) {
             carry_raw += n;
             if (!header_done) {
-                const std::size_t room = dbformat::header_size + 1 > carry.size() ? dbformat::header_size + 1 - carry.size() : 0;
+                const std::size_t room =
+                    dbformat::header_size + 1 > carry.size() ? dbformat::header_size + 1 - carry.size() : 0;
                 carry.append(p, std::min(n, room));
                 return;
             }
@@ -438,7 +440,8 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
             const char *p = buf.data();
             const char *end = p + n;
             while (p < end) {
-                const char *q = static_cast<const char *>(std::memchr(p, dbformat::stx, static_cast<std::size_t>(end - p)));
+                const char *q =
+                    static_cast<const char *>(std::memchr(p, dbformat::stx, static_cast<std::size_t>(end - p)));
                 if (!q) {
                     carry_append(p, static_cast<std::size_t>(end - p));
                     break;
@@ -503,8 +506,8 @@ bool TDbDynGridFileHandler::dbfgetrowfromfile(std::int64_t r, dbrowdata &rowdata
     }
     const RowInfo ri = fdbrowsinf_[static_cast<std::size_t>(r)];
     if (ri.state == 'C') {
-        dialogs_.warning(prefix + "row (" + std::to_string(r) + ") Datenladen von ungespeichertem Datensatz nicht möglich!" +
-                         quelle());
+        dialogs_.warning(prefix + "row (" + std::to_string(r) +
+                         ") Datenladen von ungespeichertem Datensatz nicht möglich!" + quelle());
         return false;
     }
     if (ri.empty() || ri.file < 0 || static_cast<std::size_t>(ri.file) >= fdbnamen_.size()) {
@@ -676,7 +679,8 @@ bool TDbDynGridFileHandler::_ins(std::int32_t file_index, dbdatei &file, const d
         const auto off = static_cast<std::uint64_t>(f.offset);
         if (unsafe_writes_) {
             write_or_throw(file, off, rec.data(), dbformat::head_size);
-            write_or_throw(file, off + dbformat::head_size, rec.data() + dbformat::head_size, rec.size() - dbformat::head_size);
+            write_or_throw(file, off + dbformat::head_size, rec.data() + dbformat::head_size,
+                           rec.size() - dbformat::head_size);
         } else {
             // Body first while the head still says "deleted", then the number, then the flag that makes it live.
             write_or_throw(file, off + dbformat::head_size, rec.data() + dbformat::head_size,
@@ -715,7 +719,8 @@ bool TDbDynGridFileHandler::_ins(std::int32_t file_index, dbdatei &file, const d
         barrier(file);
         write_or_throw(file, at + 1 + dbformat::flag_offset, "0", 1);
     }
-    ri = RowInfo::make('N', file_index, number, static_cast<std::int64_t>(at + 1), static_cast<std::int64_t>(rec.size()));
+    ri = RowInfo::make('N', file_index, number, static_cast<std::int64_t>(at + 1),
+                       static_cast<std::int64_t>(rec.size()));
     return true;
 }
 

@@ -137,8 +137,8 @@ bool TDBdyngridimport::DoConvert(const std::string &datei) {
             const std::string_view st = fields.size() > 4 ? fields[4] : std::string_view();
             for (std::size_t i = 0; i < settings.size() && i < st.size(); ++i)
                 settings[i] = st[i] == '1';
-            const std::string name =
-                std::string(platform::extract_file_name(datei)).substr(0, platform::extract_file_name(datei).size() - 3);
+            const std::string name = std::string(platform::extract_file_name(datei))
+                                         .substr(0, platform::extract_file_name(datei).size() - 3);
             if (!db.db_createfile(datei, cc, settings, "", {}))
                 throw DbError("Datei " + name + " kann nicht reinitialisiert werden! db_createfile()");
             if (!db.db_init(std::string(platform::extract_file_path(datei)), {name}, 5))

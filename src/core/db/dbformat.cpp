@@ -57,8 +57,7 @@ std::string build_header(std::int64_t cc, const std::vector<bool> &settings, con
     std::memcpy(h.data() + 28, ccs.data(), 10);
     for (std::size_t i = 0; i < settings.size() && i < 60; ++i)
         h[39 + i] = settings[i] ? '1' : '0';
-    const std::string type =
-        platform::utf8_to_latin1_low_bytes(platform::ascii_upper(platform::trim(ctype)));
+    const std::string type = platform::utf8_to_latin1_low_bytes(platform::ascii_upper(platform::trim(ctype)));
     std::memcpy(h.data() + 100, type.data(), std::min<std::size_t>(type.size(), 60));
     std::string params;
     for (const auto &p : parameters) {
@@ -249,8 +248,8 @@ RecordHead parse_head(std::string_view head, std::int64_t ordinal) {
     if (tab2 != std::string_view::npos)
         flag = trim_field(flag.substr(0, tab2));
     if (flag.size() != 1 || flag[0] < '0' || flag[0] > '9')
-        throw DbError("Lesefehler(LoeschFlag) bei " + std::to_string(ordinal) + " (" +
-                      platform::ansi_to_utf8(flag) + ")");
+        throw DbError("Lesefehler(LoeschFlag) bei " + std::to_string(ordinal) + " (" + platform::ansi_to_utf8(flag) +
+                      ")");
     h.deleted = flag[0] != '0';
     return h;
 }

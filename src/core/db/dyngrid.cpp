@@ -40,7 +40,9 @@ TdynGrid::TdynGrid(std::string setdebugname, ui::Dialogs &dialogs, GridObserver 
         this->setdrawgrid(setdrawgrid);
 }
 
-std::string TdynGrid::quelle() const { return "\n\rQuelle:" + fdebugname_; }
+std::string TdynGrid::quelle() const {
+    return "\n\rQuelle:" + fdebugname_;
+}
 
 void TdynGrid::setdrawgrid(GridObserver *view) {
     {
@@ -153,7 +155,8 @@ void TdynGrid::setrowcount(std::int64_t n) {
         ferc_ = n;
         if (step > fdatamemblockcurrent_)
             fdatamemblockcurrent_ = step;
-        const std::int64_t cap = n == 0 ? 0 : ((n + fdatamemblockcurrent_ - 1) / fdatamemblockcurrent_) * fdatamemblockcurrent_;
+        const std::int64_t cap =
+            n == 0 ? 0 : ((n + fdatamemblockcurrent_ - 1) / fdatamemblockcurrent_) * fdatamemblockcurrent_;
         if (cap != fmrc_) {
             fmrc_ = cap;
             if (fdaten_.empty())

@@ -26,8 +26,8 @@ struct colinf {
 };
 
 // The sub-value mark inside a cell and the field end of the text file form.
-inline constexpr const char *sub_value_mark = "\xC2\xBF";   // U+00BF
-inline constexpr const char *text_field_mark = "\xC2\xA1";  // U+00A1
+inline constexpr const char *sub_value_mark = "\xC2\xBF";  // U+00BF
+inline constexpr const char *text_field_mark = "\xC2\xA1"; // U+00A1
 
 class TdynGrid {
 public:

@@ -44,10 +44,18 @@ void TExtCriticalSection::give(const char *event, int line, std::uint32_t id) {
     FCriticalSection_.unlock();
 }
 
-void TExtCriticalSection::Enter(std::uint32_t id) { take("Enter (request)", "Enter (done)", 111, id); }
-void TExtCriticalSection::Acquire(std::uint32_t id) { take("Aquire (request)", "Aquire (done)", 122, id); }
-void TExtCriticalSection::Leave(std::uint32_t id) { give("Leave", 132, id); }
-void TExtCriticalSection::Release(std::uint32_t id) { give("Release", 143, id); }
+void TExtCriticalSection::Enter(std::uint32_t id) {
+    take("Enter (request)", "Enter (done)", 111, id);
+}
+void TExtCriticalSection::Acquire(std::uint32_t id) {
+    take("Aquire (request)", "Aquire (done)", 122, id);
+}
+void TExtCriticalSection::Leave(std::uint32_t id) {
+    give("Leave", 132, id);
+}
+void TExtCriticalSection::Release(std::uint32_t id) {
+    give("Release", 143, id);
+}
 
 bool TExtCriticalSection::TryEnter(std::uint32_t id) {
     const bool ok = FCriticalSection_.try_lock();

@@ -66,8 +66,8 @@ TTextFileWriter::TTextFileWriter(const std::string &filename, bool appendfile) :
 }
 
 void TTextFileWriter::WriteLine(const std::string &s) {
-    if (std::fwrite(s.data(), 1, s.size(), fwtext_.get()) != s.size() || std::fwrite("\r\n", 1, 2, fwtext_.get()) != 2 ||
-        std::fflush(fwtext_.get()) != 0)
+    if (std::fwrite(s.data(), 1, s.size(), fwtext_.get()) != s.size() ||
+        std::fwrite("\r\n", 1, 2, fwtext_.get()) != 2 || std::fflush(fwtext_.get()) != 0)
         throw io_error(name_, errno);
 }
 

@@ -207,8 +207,9 @@ bool TIndexerstellung::zeile_fuellen(db::dbrowdata &zeile, bool cueauswerten, co
         }
         Tagwerte werte;
         std::string fehler, zinf;
-        const bool ok = offen ? zinf_und_tags_lesen(datei, *offen, false, false, fehler, zinf, werte, kontext.cb_status)
-                              : zinf_und_tags_lesen(datei, false, false, fehler, zinf, werte, kontext.cb_status, dateizeit);
+        const bool ok =
+            offen ? zinf_und_tags_lesen(datei, *offen, false, false, fehler, zinf, werte, kontext.cb_status)
+                  : zinf_und_tags_lesen(datei, false, false, fehler, zinf, werte, kontext.cb_status, dateizeit);
         if (!ok)
             throw std::runtime_error(fehler);
         const std::string name = anzeigename_zusammensetzen(werte.title, werte.artist);
@@ -454,7 +455,8 @@ bool TIndexerstellung::index_erstellen(const std::string &indexname, bool schnel
         const double minuten = (pf::to_day_value(pf::now_local()) - start) * 24 * 60;
         std::string rate;
         if (!schnell) {
-            const double n = static_cast<double>(std::max<std::int64_t>(0, zaehler.aktualisiert + zaehler.hinzugefuegt));
+            const double n =
+                static_cast<double>(std::max<std::int64_t>(0, zaehler.aktualisiert + zaehler.hinzugefuegt));
             rate = "(" + dauer_text(n / std::max(minuten, 0.1)) + "/ Min.)";
         }
         dialogs.information("Index wurde erstellt/aktualisiert\n\r" + zaehler_text() +

@@ -22,8 +22,7 @@ bool endet_mit_db(const std::string &name) {
 
 } // namespace
 
-Indexbestand::Indexbestand(db::TDbDynGrid &db, const app::Konfig &konfig, std::string datenpfad,
-                           ui::Dialogs &dialogs)
+Indexbestand::Indexbestand(db::TDbDynGrid &db, const app::Konfig &konfig, std::string datenpfad, ui::Dialogs &dialogs)
     : db_(db), konfig_(konfig), datenpfad_(std::move(datenpfad)), dialogs_(dialogs) {}
 
 std::string Indexbestand::indexverzeichnis() const {
@@ -133,8 +132,7 @@ bool Indexbestand::index_laden(bool alle) {
         indexliste_fuellen(false);
         for (const auto &n : indexnamenliste)
             nehmen(n);
-    } else if (cbindexwahl.itemindex >= 0 &&
-               cbindexwahl.itemindex < static_cast<int>(indexnamenliste.size()) &&
+    } else if (cbindexwahl.itemindex >= 0 && cbindexwahl.itemindex < static_cast<int>(indexnamenliste.size()) &&
                cbindexwahl.itemindex < static_cast<int>(cbindexwahl.items.size())) {
         nehmen(cbindexwahl.items[static_cast<std::size_t>(cbindexwahl.itemindex)]);
     }
@@ -161,7 +159,9 @@ bool Indexbestand::index_laden(bool alle) {
     return true;
 }
 
-void Indexbestand::index_schliessen() { db_.db_done(); }
+void Indexbestand::index_schliessen() {
+    db_.db_done();
+}
 
 bool Indexbestand::indexkonfig_lesen(const std::string &indexname, Rverzliste &verzliste) const {
     verzliste.clear();

@@ -15,7 +15,9 @@ namespace {
 namespace pf = kk::platform;
 namespace md = kk::media;
 
-bool leer_getrimmt(std::string_view s) { return pf::trim(s).empty(); }
+bool leer_getrimmt(std::string_view s) {
+    return pf::trim(s).empty();
+}
 
 // A value from the ID3v1 tag, replaced by the multi-format tag's value when that tag is there and has one.
 std::string vorrang(const std::string &v1, const std::string &erweitert, bool erweitert_da, bool null_fehlt = false) {
@@ -181,11 +183,13 @@ Tagleser &tags_leser() {
 
 } // namespace
 
-db::Rindexeinstellungen index_spalteneinstellungen() { return {true, false, false, false}; }
+db::Rindexeinstellungen index_spalteneinstellungen() {
+    return {true, false, false, false};
+}
 
 std::vector<std::string> ignorewoerter_vorgabe() {
-    return {"Various", "Track", "Artist", "Audiotrack", "Title", "Titel", "untitled", "unbekannt", "unknown",
-            "",        "",      ""};
+    return {"Various",  "Track",     "Artist",  "Audiotrack", "Title", "Titel",
+            "untitled", "unbekannt", "unknown", "",           "",      ""};
 }
 
 std::string anzeigename_zusammensetzen(std::string_view title, std::string_view artist) {
@@ -230,15 +234,14 @@ bool zinf_lesen(const std::string &datei, bool doalwaysframescan, bool donotfram
     return zinf_leser().lesen(datei, doalwaysframescan, donotframescan, fehler, &zinf, werte, cb_status);
 }
 
-bool zinf_und_tags_lesen(const std::string &datei, bool doalwaysframescan, bool donotframescan,
-                         std::string &fehler, std::string &zinf, Tagwerte &werte, const md::PcbStatus &cb_status,
+bool zinf_und_tags_lesen(const std::string &datei, bool doalwaysframescan, bool donotframescan, std::string &fehler,
+                         std::string &zinf, Tagwerte &werte, const md::PcbStatus &cb_status,
                          std::optional<std::int64_t> dateizeit) {
     return zinf_leser().lesen(datei, doalwaysframescan, donotframescan, fehler, &zinf, werte, cb_status, dateizeit);
 }
 
-bool zinf_und_tags_lesen(const std::string &datei, md::BoundedFile &offen, bool doalwaysframescan,
-                         bool donotframescan, std::string &fehler, std::string &zinf, Tagwerte &werte,
-                         const md::PcbStatus &cb_status) {
+bool zinf_und_tags_lesen(const std::string &datei, md::BoundedFile &offen, bool doalwaysframescan, bool donotframescan,
+                         std::string &fehler, std::string &zinf, Tagwerte &werte, const md::PcbStatus &cb_status) {
     return zinf_leser().lesen(datei, doalwaysframescan, donotframescan, fehler, &zinf, werte, cb_status, offen.mtime(),
                               &offen);
 }
@@ -259,7 +262,9 @@ db::dbrowdata cue_trackzeile(const std::string &cuedatei, const Rcueentry &track
     return z;
 }
 
-std::string cue_anzeigename(std::string_view cuedatei) { return md::dateiname_ohne_endung(cuedatei) + " [CUE]"; }
+std::string cue_anzeigename(std::string_view cuedatei) {
+    return md::dateiname_ohne_endung(cuedatei) + " [CUE]";
+}
 
 void gruppen_sammeln(std::string_view zinf, std::vector<std::string> &gruppenliste) {
     const std::string gruppen = db::getsubfield(zinf, zinf_gruppen);

@@ -62,9 +62,9 @@ bool zinf_lesen(const std::string &datei, bool doalwaysframescan, bool donotfram
 // Both at once with one pass over the tags, as the build needs them: the subfields and the values that
 // `tagslesen` would give. Same results and error texts as the two calls. dateizeit: the file's modification
 // time when the caller has just asked for it; otherwise it is asked here.
-bool zinf_und_tags_lesen(const std::string &datei, bool doalwaysframescan, bool donotframescan,
-                         std::string &fehler, std::string &zinf, Tagwerte &werte,
-                         const media::PcbStatus &cb_status, std::optional<std::int64_t> dateizeit = std::nullopt);
+bool zinf_und_tags_lesen(const std::string &datei, bool doalwaysframescan, bool donotframescan, std::string &fehler,
+                         std::string &zinf, Tagwerte &werte, const media::PcbStatus &cb_status,
+                         std::optional<std::int64_t> dateizeit = std::nullopt);
 // The same from the file the caller has just opened under that name (its modification time is the one from
 // opening); the readers are given it instead of each opening the file again.
 bool zinf_und_tags_lesen(const std::string &datei, media::BoundedFile &offen, bool doalwaysframescan,

@@ -10,7 +10,9 @@
 namespace kk::indexing {
 namespace {
 
-std::string zahl(long long v) { return v == Tstatusframe::groesste_zahl ? "-" : std::to_string(v); }
+std::string zahl(long long v) {
+    return v == Tstatusframe::groesste_zahl ? "-" : std::to_string(v);
+}
 
 double steady_sekunden() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -124,7 +126,9 @@ void Tstatusframe::addlog(const std::string &datei, const std::string &meldung) 
     geaendert();
 }
 
-void Tstatusframe::forcehandle() { pump_.process_events(); }
+void Tstatusframe::forcehandle() {
+    pump_.process_events();
+}
 
 void Tstatusframe::closeframe() {
     zahlstat_dpd = zahlstat_dpm = zahlstat_restzeit = "--";

@@ -18,9 +18,9 @@ public:
     // Seconds on a monotonic clock.
     using Uhr = std::function<double()>;
 
-    static constexpr long long statistik_posten = 250;   // recompute after this many items …
-    static constexpr double statistik_sekunden = 30.0;   // … or after this long with more than 10 items
-    static constexpr double pumpen_sekunden = 0.25;      // message loop at most this often
+    static constexpr long long statistik_posten = 250; // recompute after this many items …
+    static constexpr double statistik_sekunden = 30.0; // … or after this long with more than 10 items
+    static constexpr double pumpen_sekunden = 0.25;    // message loop at most this often
     static constexpr long long groesste_zahl = std::numeric_limits<int>::max();
 
     explicit Tstatusframe(ui::EventPump &pump, Uhr uhr = {});

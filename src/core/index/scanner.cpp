@@ -20,11 +20,31 @@ namespace {
 
 namespace pf = kk::platform;
 
-constexpr std::array<const char *, ausgeschlossene_ordner_anzahl> ausgeschlossen_vorgabe = {
-    "%ALLUSERSPROFILE%", "%APPDATA%", "%PROGRAMDATA%", "%PROGRAMFILES%", "%PROGRAMFILES(x86)%",
-    "%PROGRAMW6432%", "%SYSTEMROOT%", "%WINDIR%", "System Volume Information", "Recycled", "$Recycle.Bin",
-    "Recycler", "Recycle", "Windows", "Windows NT", "Programme", "Program Files (x86)", "Program Files",
-    "ProgramData", "Program Data", "Recovery", "Perflog", "Perflogs", "Config.Msi", "ElevatedDiagnostics"};
+constexpr std::array<const char *, ausgeschlossene_ordner_anzahl> ausgeschlossen_vorgabe = {"%ALLUSERSPROFILE%",
+                                                                                            "%APPDATA%",
+                                                                                            "%PROGRAMDATA%",
+                                                                                            "%PROGRAMFILES%",
+                                                                                            "%PROGRAMFILES(x86)%",
+                                                                                            "%PROGRAMW6432%",
+                                                                                            "%SYSTEMROOT%",
+                                                                                            "%WINDIR%",
+                                                                                            "System Volume Information",
+                                                                                            "Recycled",
+                                                                                            "$Recycle.Bin",
+                                                                                            "Recycler",
+                                                                                            "Recycle",
+                                                                                            "Windows",
+                                                                                            "Windows NT",
+                                                                                            "Programme",
+                                                                                            "Program Files (x86)",
+                                                                                            "Program Files",
+                                                                                            "ProgramData",
+                                                                                            "Program Data",
+                                                                                            "Recovery",
+                                                                                            "Perflog",
+                                                                                            "Perflogs",
+                                                                                            "Config.Msi",
+                                                                                            "ElevatedDiagnostics"};
 
 // An entry "%NAME%" becomes the variable's value without trailing separator and without a drive "X:\".
 std::string ausschluss_aus_umgebung(const std::string &eintrag) {
@@ -166,7 +186,9 @@ Art art_von(const struct dirent *e, const std::string &pfad) {
     }
 }
 
-std::string fehlertext(int err) { return pf::error_text(err) + " (" + std::to_string(err) + ")"; }
+std::string fehlertext(int err) {
+    return pf::error_text(err) + " (" + std::to_string(err) + ")";
+}
 
 } // namespace
 
@@ -267,8 +289,8 @@ std::string scanfilter(bool audio, bool video, bool cue) {
     return filter;
 }
 
-bool verz_einlesen(Tsubdirectory &scanner, db::TdynGrid &zielliste, const std::string &verz, bool unterverz,
-                   bool cue, bool video, bool audio) {
+bool verz_einlesen(Tsubdirectory &scanner, db::TdynGrid &zielliste, const std::string &verz, bool unterverz, bool cue,
+                   bool video, bool audio) {
     const std::string filter = scanfilter(audio, video, cue);
     app::Debug_Log("Dateien u. Unterverzeichnisse einlesen");
     try {

@@ -87,8 +87,8 @@ std::string scanfilter(bool audio, bool video, bool cue);
 
 // Scans one folder entry and appends its files to `zielliste` (one column, one path per row); a file the list
 // holds already (a folder given twice, or a folder inside another one given with subfolders) is not appended again.
-bool verz_einlesen(Tsubdirectory &scanner, db::TdynGrid &zielliste, const std::string &verz, bool unterverz,
-                   bool cue, bool video, bool audio);
+bool verz_einlesen(Tsubdirectory &scanner, db::TdynGrid &zielliste, const std::string &verz, bool unterverz, bool cue,
+                   bool video, bool audio);
 void verzliste_einlesen(Tsubdirectory &scanner, db::TdynGrid &zielliste, bool cue, const Rverzliste &liste);
 // Empties the file list to one empty row.
 void dateiliste_leeren(db::TdynGrid &liste);

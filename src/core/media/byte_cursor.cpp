@@ -48,13 +48,13 @@ std::optional<std::uint8_t> ByteCursor::u8() {
     return data_[pos_++];
 }
 
-#define KK_CURSOR_READ(name, type, n, order)                                                                          \
-    std::optional<type> ByteCursor::name() {                                                                          \
-        if (!can_read(n))                                                                                             \
-            return std::nullopt;                                                                                      \
-        auto v = static_cast<type>(order(data_ + pos_, n));                                                          \
-        pos_ += n;                                                                                                    \
-        return v;                                                                                                     \
+#define KK_CURSOR_READ(name, type, n, order)                                                                           \
+    std::optional<type> ByteCursor::name() {                                                                           \
+        if (!can_read(n))                                                                                              \
+            return std::nullopt;                                                                                       \
+        auto v = static_cast<type>(order(data_ + pos_, n));                                                            \
+        pos_ += n;                                                                                                     \
+        return v;                                                                                                      \
     }
 
 KK_CURSOR_READ(u16be, std::uint16_t, 2, big_endian)

@@ -161,7 +161,9 @@ Bytes be32_bytes(std::uint32_t n) {
     return out;
 }
 
-std::int32_t be16_lesen(std::uint8_t b0, std::uint8_t b1) { return (std::int32_t(b0) << 8) | b1; }
+std::int32_t be16_lesen(std::uint8_t b0, std::uint8_t b1) {
+    return (std::int32_t(b0) << 8) | b1;
+}
 
 std::int32_t synchsafe_lesen(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
     return (std::int32_t(b0 & 0x7F) << 21) | (std::int32_t(b1 & 0x7F) << 14) | (std::int32_t(b2 & 0x7F) << 7) |

@@ -86,27 +86,69 @@ void dateitypen_setzen(std::string_view zusatzaudio, std::string_view zusatzvide
     listen = std::move(neu);
 }
 
-std::string typen_wav() { return ".WAV,"; }
-std::string typen_mp2() { return ".MP2,"; }
-std::string typen_mp3() { return ".MP3,.MP3(D),"; }
-std::string typen_aac() { return ".AAC,.M4A,"; }
-std::string typen_aiff() { return ".AIFF,"; }
-std::string typen_aiff_alle() { return ".AIF,.AIFF,.AIFC,"; }
-std::string typen_opus() { return ".OPUS,.OGA,"; }
-std::string typen_mp4() { return ".MP4,.M4A,.M4B,.M4P,.M4V,.MOV,"; }
-std::string typen_asf() { return ".WMA,.WMV,.ASF,"; }
-std::string typen_matroska() { return ".MKV,.MKA,.WEBM,"; }
-std::string typen_avi() { return ".AVI,.DIVX,"; }
-std::string typen_flv() { return ".FLV,"; }
-std::string typen_ogg() { return ".OGG,"; }
-std::string typen_flac() { return ".FLAC,"; }
-std::string typen_mid() { return ".MID,"; }
-std::string typen_wma() { return ".WMA,"; }
-std::string typen_wmv() { return ".WMV,"; }
-std::string typen_cue() { return ".CUE,"; }
-std::string audiotypen() { return lesen(&Listen::audio); }
-std::string videotypen() { return lesen(&Listen::video); }
-std::string bildtypen() { return lesen(&Listen::bild); }
+std::string typen_wav() {
+    return ".WAV,";
+}
+std::string typen_mp2() {
+    return ".MP2,";
+}
+std::string typen_mp3() {
+    return ".MP3,.MP3(D),";
+}
+std::string typen_aac() {
+    return ".AAC,.M4A,";
+}
+std::string typen_aiff() {
+    return ".AIFF,";
+}
+std::string typen_aiff_alle() {
+    return ".AIF,.AIFF,.AIFC,";
+}
+std::string typen_opus() {
+    return ".OPUS,.OGA,";
+}
+std::string typen_mp4() {
+    return ".MP4,.M4A,.M4B,.M4P,.M4V,.MOV,";
+}
+std::string typen_asf() {
+    return ".WMA,.WMV,.ASF,";
+}
+std::string typen_matroska() {
+    return ".MKV,.MKA,.WEBM,";
+}
+std::string typen_avi() {
+    return ".AVI,.DIVX,";
+}
+std::string typen_flv() {
+    return ".FLV,";
+}
+std::string typen_ogg() {
+    return ".OGG,";
+}
+std::string typen_flac() {
+    return ".FLAC,";
+}
+std::string typen_mid() {
+    return ".MID,";
+}
+std::string typen_wma() {
+    return ".WMA,";
+}
+std::string typen_wmv() {
+    return ".WMV,";
+}
+std::string typen_cue() {
+    return ".CUE,";
+}
+std::string audiotypen() {
+    return lesen(&Listen::audio);
+}
+std::string videotypen() {
+    return lesen(&Listen::video);
+}
+std::string bildtypen() {
+    return lesen(&Listen::bild);
+}
 
 bool dateityp_in_liste(std::string_view dateiname, std::string_view typenliste) {
     if (typenliste.empty())
@@ -222,8 +264,8 @@ std::string coverdatei_suchen(std::string_view verzeichnis, std::string_view mas
                      [](const std::string &a, const std::string &b) { return falten(a) < falten(b); });
     for (int versuch = 1; versuch <= 3; ++versuch) {
         std::string_view muster = !m.empty() ? m : versuch == 1 ? "*.png" : versuch == 2 ? "*.jpg" : "*.bmp";
-        auto treffer = std::find_if(namen.begin(), namen.end(),
-                                    [&](const std::string &n) { return maske_passt(n, muster); });
+        auto treffer =
+            std::find_if(namen.begin(), namen.end(), [&](const std::string &n) { return maske_passt(n, muster); });
         if (treffer != namen.end()) {
             std::string pfad = pf::path_join(ordner, *treffer);
             auto groesse = pf::file_size(pfad);

@@ -11,13 +11,13 @@ namespace kk::media {
 
 namespace {
 
-constexpr std::size_t puffergroesse = 102400;  // every block after the first
-constexpr std::size_t erster_block = 10240;    // the first block behind the skipped start
-constexpr std::uint64_t mindestgroesse = 100;  // minimum file size and the first look at the start
-constexpr std::int64_t schnell_frames = 10;    // frames after which the quick estimate may stop the scan
-constexpr int vbr_schwelle = 1;                // bit-rate changes from which the file counts as VBR
-constexpr int niedrige_bitrate = 64;           // kbit/s at or below which the whole file is scanned
-constexpr int vbr_voll = 9999;                 // change counter value that demands the full scan
+constexpr std::size_t puffergroesse = 102400; // every block after the first
+constexpr std::size_t erster_block = 10240;   // the first block behind the skipped start
+constexpr std::uint64_t mindestgroesse = 100; // minimum file size and the first look at the start
+constexpr std::int64_t schnell_frames = 10;   // frames after which the quick estimate may stop the scan
+constexpr int vbr_schwelle = 1;               // bit-rate changes from which the file counts as VBR
+constexpr int niedrige_bitrate = 64;          // kbit/s at or below which the whole file is scanned
+constexpr int vbr_voll = 9999;                // change counter value that demands the full scan
 constexpr std::int64_t fehlergrenze_ab = 512000;
 constexpr std::int64_t fehler_je_frame = 300;
 constexpr int rueckblick = 5;
@@ -148,7 +148,9 @@ bool TMediaInfoMP3::DecodeFrameHeader(const RFrameHeaderBuf &b, RHeaderInfMpeg &
     int br_index = b[2] >> 4;
     if (br_index == 15)
         return false;
-    const int *tabelle = version == 3 ? (m.layer == 1 ? br_v1_l1 : m.layer == 2 ? br_v1_l2 : br_v1_l3)
+    const int *tabelle = version == 3 ? (m.layer == 1   ? br_v1_l1
+                                         : m.layer == 2 ? br_v1_l2
+                                                        : br_v1_l3)
                                       : (m.layer == 1 ? br_v2_l1 : br_v2_l23);
     m.bitrate = tabelle[br_index];
     int sr_index = (b[2] >> 2) & 3;
@@ -291,15 +293,16 @@ bool TMediaInfoMP3::ReadFrameHeaderMP3(const BoundedFile &file, bool doalwaysfra
     Headerinf.isScan = doalwaysframescan;
     if (Headerinf.isVBR || Headerinf.isScan) {
         Headerinf.TimeSec = timesum;
-        mp.bitrate = static_cast<std::int32_t>(std::nearbyint(static_cast<double>(bitratesum) /
-                                                              static_cast<double>(std::max<std::int64_t>(framecount, 1))));
+        mp.bitrate = static_cast<std::int32_t>(std::nearbyint(
+            static_cast<double>(bitratesum) / static_cast<double>(std::max<std::int64_t>(framecount, 1))));
         mp.framegr = -1;
         mp.framezeit = -1.0;
     } else if (dateigroesse < 1 || mp.headerposfirst < 0 || mp.bitrate < 1) {
         Headerinf.TimeSec = 0;
     } else {
-        Headerinf.TimeSec = std::nearbyint(static_cast<double>(static_cast<std::int64_t>(dateigroesse) - mp.headerposfirst) /
-                                           mp.bitrate * 8.0 / 1000.0);
+        Headerinf.TimeSec =
+            std::nearbyint(static_cast<double>(static_cast<std::int64_t>(dateigroesse) - mp.headerposfirst) /
+                           mp.bitrate * 8.0 / 1000.0);
     }
     Headerinf.FormatReadOk = true;
     return true;

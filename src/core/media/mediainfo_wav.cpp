@@ -77,8 +77,8 @@ bool TMediaInfoWAV::ReadFrameHeaderWAV(const BoundedFile &FileStream, RHeaderinf
             f.cbSize = 0;
             Headerinf.FormatReadOk = true;
         } else if (id == "data") {
-            w.datapos = static_cast<std::int32_t>(
-                std::min<std::uint64_t>(pos + 8, std::numeric_limits<std::int32_t>::max()));
+            w.datapos =
+                static_cast<std::int32_t>(std::min<std::uint64_t>(pos + 8, std::numeric_limits<std::int32_t>::max()));
             daten_gefunden = true;
         }
         pos += 8 + laenge + (laenge & 1);

@@ -50,13 +50,13 @@ int parse_int(std::string_view s, std::size_t &i, int max_digits) {
 
 LocalDateTime local_from_unix(std::int64_t seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&t, &tm);
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0};
 }
 
 std::int64_t unix_from_local(const LocalDateTime &t) {
-    std::tm tm {};
+    std::tm tm{};
     tm.tm_year = t.year - 1900;
     tm.tm_mon = t.month - 1;
     tm.tm_mday = t.day;
@@ -87,8 +87,7 @@ void set_clock_for_tests(std::function<LocalDateTime()> clock) {
 
 std::string format_datetime(const LocalDateTime &t) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour, t.minute,
-                  t.second);
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour, t.minute, t.second);
     return buf;
 }
 
@@ -100,8 +99,8 @@ std::string format_date(const LocalDateTime &t) {
 
 std::string format_compact_millis(const LocalDateTime &t) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d%03d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second, t.millisecond);
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d%03d", t.year, t.month, t.day, t.hour, t.minute, t.second,
+                  t.millisecond);
     return buf;
 }
 

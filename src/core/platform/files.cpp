@@ -82,7 +82,9 @@ std::optional<std::int64_t> file_mtime(const std::string &path) {
     return static_cast<std::int64_t>(st.st_mtime);
 }
 
-bool remove_file(const std::string &path) { return ::unlink(path.c_str()) == 0; }
+bool remove_file(const std::string &path) {
+    return ::unlink(path.c_str()) == 0;
+}
 
 bool rename_file(const std::string &from, const std::string &to, bool overwrite, std::string *error) {
     if (overwrite) {
@@ -242,7 +244,9 @@ FileHandle &FileHandle::operator=(FileHandle &&o) noexcept {
     return *this;
 }
 
-FileHandle::~FileHandle() { close(); }
+FileHandle::~FileHandle() {
+    close();
+}
 
 int FileHandle::release() {
     int fd = fd_;
@@ -331,8 +335,14 @@ std::optional<std::uint64_t> FileHandle::size() const {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-bool FileHandle::truncate(std::uint64_t size) { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
-bool FileHandle::sync() { return ::fsync(fd_) == 0; }
-bool FileHandle::datasync() { return ::fdatasync(fd_) == 0; }
+bool FileHandle::truncate(std::uint64_t size) {
+    return ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
+}
+bool FileHandle::sync() {
+    return ::fsync(fd_) == 0;
+}
+bool FileHandle::datasync() {
+    return ::fdatasync(fd_) == 0;
+}
 
 } // namespace kk::platform

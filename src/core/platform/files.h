@@ -63,8 +63,8 @@ public:
     bool write_at(std::uint64_t offset, const void *buf, std::size_t n);
     std::optional<std::uint64_t> size() const;
     bool truncate(std::uint64_t size);
-    bool sync();      // fsync
-    bool datasync();  // fdatasync
+    bool sync();     // fsync
+    bool datasync(); // fdatasync
 
 private:
     int fd_ = -1;

@@ -7,7 +7,9 @@
 namespace kk::platform {
 namespace {
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 std::size_t last_separator(std::string_view path) {
     PathForm form = path_form(path);
@@ -22,8 +24,7 @@ std::string unescape_mount_field(std::string_view s) {
     auto oct = [](char c) { return c >= '0' && c <= '7'; };
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 4 <= s.size() &&
-            oct(s[i + 1]) && oct(s[i + 2]) && oct(s[i + 3])) {
+        if (s[i] == '\\' && i + 4 <= s.size() && oct(s[i + 1]) && oct(s[i + 2]) && oct(s[i + 3])) {
             out.push_back(static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0')));
             i += 3;
             continue;
@@ -64,9 +65,13 @@ PathForm path_form(std::string_view path) {
     return PathForm::Posix;
 }
 
-char path_separator(std::string_view path) { return path_form(path) == PathForm::Posix ? '/' : '\\'; }
+char path_separator(std::string_view path) {
+    return path_form(path) == PathForm::Posix ? '/' : '\\';
+}
 
-bool is_separator(char c, PathForm form) { return c == '/' || (c == '\\' && form != PathForm::Posix); }
+bool is_separator(char c, PathForm form) {
+    return c == '/' || (c == '\\' && form != PathForm::Posix);
+}
 
 std::string include_trailing_separator(std::string_view path) {
     std::string out(path);

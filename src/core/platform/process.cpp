@@ -105,8 +105,8 @@ std::string find_program(const std::string &name) {
     return {};
 }
 
-bool start_detached(const std::string &program, const std::vector<std::string> &args,
-                    const std::string &working_folder, std::string *error) {
+bool start_detached(const std::string &program, const std::vector<std::string> &args, const std::string &working_folder,
+                    std::string *error) {
     if (program.empty()) {
         if (error)
             *error = "no program";

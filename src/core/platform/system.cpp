@@ -41,7 +41,7 @@ std::string program_folder() {
 
 bool os_version(OsVersion &out) {
     out = {};
-    utsname u {};
+    utsname u{};
     if (uname(&u) != 0)
         return false;
     std::sscanf(u.release, "%d.%d", &out.major, &out.minor);
@@ -56,8 +56,8 @@ bool os_version(OsVersion &out) {
             break;
         }
     }
-    out.text = std::string(u.sysname) + " " + std::to_string(out.major) + "." + std::to_string(out.minor) + " [" +
-               name + "]";
+    out.text =
+        std::string(u.sysname) + " " + std::to_string(out.major) + "." + std::to_string(out.minor) + " [" + name + "]";
     return true;
 }
 
@@ -85,7 +85,9 @@ std::string instance_name(std::string_view program, const std::string &data_fold
     return std::string(program) + "-" + hex;
 }
 
-SingleInstanceLock::~SingleInstanceLock() { release(); }
+SingleInstanceLock::~SingleInstanceLock() {
+    release();
+}
 
 bool SingleInstanceLock::acquire(const std::string &name, const std::string &folder) {
     release();

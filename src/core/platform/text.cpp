@@ -9,10 +9,10 @@ namespace kk::platform {
 namespace {
 
 // Windows-1252 0x80..0x9F; the five undefined bytes map to the C1 controls of the same number, as Windows does.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kCp1252High = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 int cp1252_byte_for(char32_t cp) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
@@ -105,7 +105,9 @@ std::string utf8_to_utf16_bytes(std::string_view utf8, bool big_endian) {
     return out;
 }
 
-bool is_trim_char(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+bool is_trim_char(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
 
 } // namespace
 
@@ -239,10 +241,18 @@ std::string utf8_to_latin1_low_bytes(std::string_view utf8) {
     return out;
 }
 
-std::string utf8_to_utf16le_bytes(std::string_view utf8) { return utf8_to_utf16_bytes(utf8, false); }
-std::string utf8_to_utf16be_bytes(std::string_view utf8) { return utf8_to_utf16_bytes(utf8, true); }
-std::string utf16le_bytes_to_utf8(std::string_view bytes) { return utf16_bytes_to_utf8(bytes, false); }
-std::string utf16be_bytes_to_utf8(std::string_view bytes) { return utf16_bytes_to_utf8(bytes, true); }
+std::string utf8_to_utf16le_bytes(std::string_view utf8) {
+    return utf8_to_utf16_bytes(utf8, false);
+}
+std::string utf8_to_utf16be_bytes(std::string_view utf8) {
+    return utf8_to_utf16_bytes(utf8, true);
+}
+std::string utf16le_bytes_to_utf8(std::string_view bytes) {
+    return utf16_bytes_to_utf8(bytes, false);
+}
+std::string utf16be_bytes_to_utf8(std::string_view bytes) {
+    return utf16_bytes_to_utf8(bytes, true);
+}
 
 std::string_view trim(std::string_view s) {
     std::size_t b = 0, e = s.size();
@@ -253,7 +263,9 @@ std::string_view trim(std::string_view s) {
     return s.substr(b, e - b);
 }
 
-std::string trim_copy(std::string_view s) { return std::string(trim(s)); }
+std::string trim_copy(std::string_view s) {
+    return std::string(trim(s));
+}
 
 std::string ascii_upper(std::string_view s) {
     std::string out(s);

@@ -38,9 +38,13 @@ bool dezimalzahl(std::string_view s, std::int64_t &wert) {
     return fehler == std::errc() && ende == s.data() + s.size();
 }
 
-bool ist_trenner(char c) { return c == '\\' || c == '/'; }
+bool ist_trenner(char c) {
+    return c == '\\' || c == '/';
+}
 
-std::size_t letzter_trenner(const std::string &s) { return s.find_last_of("\\/"); }
+std::size_t letzter_trenner(const std::string &s) {
+    return s.find_last_of("\\/");
+}
 
 // A path that is not absolute in any of the forms an index may hold (POSIX, drive, UNC).
 bool ist_relativ(const std::string &pfad) {
@@ -216,8 +220,7 @@ std::string indexzeilesuchen(db::TDbDynGrid &db, const std::string &datei) {
     return {};
 }
 
-void logstatistik(Playerumgebung &u, const std::string &anzeigetext, const std::string &datei,
-                  std::string zeilenref) {
+void logstatistik(Playerumgebung &u, const std::string &anzeigetext, const std::string &datei, std::string zeilenref) {
     try {
         if (zeilenref.empty())
             zeilenref = indexzeilesuchen(u.db, datei);
@@ -327,7 +330,9 @@ TPlayerstarter::TPlayerstarter(search::TErgebnisliste &liste, app::Konfig &konfi
     umgebung_.liste = &liste_;
 }
 
-std::int64_t TPlayerstarter::zeile_jetzt() { return liste_.display().current_row(); }
+std::int64_t TPlayerstarter::zeile_jetzt() {
+    return liste_.display().current_row();
+}
 
 bool TPlayerstarter::zeile_bereitstellen(std::int64_t zeile, std::string &datei, std::string &indexname) {
     if (!liste_.treffer_pruefen(zeile))
@@ -405,8 +410,8 @@ void TPlayerstarter::alle_zu_playlist(bool alle_gezeigten) {
             std::string datei = pf::trim_copy(liste_.lesedaten(0, r));
             if (datei.empty())
                 continue;
-            eintraege.push_back(
-                {r, std::move(spalte0), grid.getcell(1, r), grid.getcell(2, r), std::move(datei), liste_.lesedaten(1, r)});
+            eintraege.push_back({r, std::move(spalte0), grid.getcell(1, r), grid.getcell(2, r), std::move(datei),
+                                 liste_.lesedaten(1, r)});
         }
         const std::int64_t entfernungen = umgebung_.entfernungen;
         for (auto &e : eintraege) {

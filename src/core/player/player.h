@@ -49,8 +49,8 @@ inline constexpr int subfeld_zuletzt_gespielt = 15;
 inline constexpr int subfeld_abspielzaehler = 16;
 
 // How programs and documents are started. The defaults hand the program and its arguments, or "xdg-open" and the
-// document, to app::starten (so app::set_starter_for_tests records them too); tests may put recorders in here. Results are not reported to the user: a player that fails to start is
-// not an error of ours.
+// document, to app::starten (so app::set_starter_for_tests records them too); tests may put recorders in here. Results
+// are not reported to the user: a player that fails to start is not an error of ours.
 struct Shell {
     std::function<bool(const std::string &programm, const std::vector<std::string> &argumente)> programm_starten;
     // Opens a document or a link with the desktop's default program.
@@ -98,8 +98,7 @@ struct Playerumgebung {
 // Counts a play: subfield 15 of index column 3 = now, subfield 16 = count + 1, in the row `zeilenref` (decimal
 // text; empty: found by `indexzeilesuchen`), then one line in the play log when "Log" is on. Failures are shown
 // as "Fehler in Log/Statistikfunktion: " + reason; the play goes on.
-void logstatistik(Playerumgebung &u, const std::string &anzeigetext, const std::string &datei,
-                  std::string zeilenref);
+void logstatistik(Playerumgebung &u, const std::string &anzeigetext, const std::string &datei, std::string zeilenref);
 
 // Hands `datei` to `player` (a path; empty: the desktop's default program) with `parameter`. A CUE sheet is
 // handed over as its image file. A missing file asks for the medium named by `indexname`; when it stays missing

@@ -124,7 +124,8 @@ Suchnadel::Suchnadel(std::string text) : text_(std::move(text)) {
     for (auto &s : sprung_)
         s = static_cast<std::uint8_t>(std::min<std::size_t>(m, 255));
     for (std::size_t i = 0; i + 1 < m; ++i)
-        sprung_[static_cast<unsigned char>(text_[i])] = static_cast<std::uint8_t>(std::min<std::size_t>(m - 1 - i, 255));
+        sprung_[static_cast<unsigned char>(text_[i])] =
+            static_cast<std::uint8_t>(std::min<std::size_t>(m - 1 - i, 255));
 }
 
 std::size_t Suchnadel::finden(std::string_view h) const {
@@ -188,9 +189,9 @@ std::string ersetzen(std::string_view s, std::string_view from, std::string_view
 namespace {
 
 const char *const sortiernamen[sortierarten] = {
-    "nach Name",     "nach Albenname", "nach Länge",     "nach Samplingrate", "nach Bitrate",   "nach Verzeichnis",
-    "nach Wertung",  "nach Gruppe",    "nach Datum",     "nach Track Nr.",    "nach Genre",     "nach Dateityp",
-    "nach BPM",      "nach Jahr",      "nach zl. gespielt", "nach Abspielzähler"};
+    "nach Name",    "nach Albenname", "nach Länge",        "nach Samplingrate", "nach Bitrate", "nach Verzeichnis",
+    "nach Wertung", "nach Gruppe",    "nach Datum",        "nach Track Nr.",    "nach Genre",   "nach Dateityp",
+    "nach BPM",     "nach Jahr",      "nach zl. gespielt", "nach Abspielzähler"};
 
 std::string nur_ziffern(std::string_view s) {
     std::string out;
@@ -202,9 +203,13 @@ std::string nur_ziffern(std::string_view s) {
 
 } // namespace
 
-const char *sortiername(int art) { return art >= 1 && art <= sortierarten ? sortiernamen[art - 1] : ""; }
+const char *sortiername(int art) {
+    return art >= 1 && art <= sortierarten ? sortiernamen[art - 1] : "";
+}
 
-bool ist_markiert(std::string_view spalte0) { return spalte0.starts_with(markiert_zeichen); }
+bool ist_markiert(std::string_view spalte0) {
+    return spalte0.starts_with(markiert_zeichen);
+}
 
 std::string anzeigetext(std::string_view spalte0) {
     if (ist_markiert(spalte0))
@@ -231,7 +236,9 @@ TErgebnisliste::TErgebnisliste(db::TDbDynGrid &db, TIndexanpassung &anpassung, u
     grid_.sethighlightrow(-1);
 }
 
-void TErgebnisliste::leeren() { grid_.clearlikestringgrid(); }
+void TErgebnisliste::leeren() {
+    grid_.clearlikestringgrid();
+}
 
 std::int64_t TErgebnisliste::trefferzahl() const {
     const std::int64_t n = grid_.rowcount();
@@ -395,14 +402,30 @@ std::string TErgebnisliste::sortierschluessel(int art, std::int64_t zeile) {
     std::string k;
     auto sf = [&](int i) { return db::getsubfield(lesedaten(2, zeile), i); };
     switch (art) {
-    case 1: k = pf::trim_copy(grid_.getcell(0, zeile)); break;
-    case 2: k = sf(1); break;
-    case 3: k = auffuellen(sf(2), 10); break;
-    case 4: k = auffuellen(nur_ziffern(sf(6)), 10); break;
-    case 5: k = auffuellen(nur_ziffern(sf(7)), 10); break;
-    case 6: k = media::dateiverzeichnis(lesedaten(0, zeile)); break;
-    case 7: k = sf(9); break;
-    case 8: k = sf(10); break;
+    case 1:
+        k = pf::trim_copy(grid_.getcell(0, zeile));
+        break;
+    case 2:
+        k = sf(1);
+        break;
+    case 3:
+        k = auffuellen(sf(2), 10);
+        break;
+    case 4:
+        k = auffuellen(nur_ziffern(sf(6)), 10);
+        break;
+    case 5:
+        k = auffuellen(nur_ziffern(sf(7)), 10);
+        break;
+    case 6:
+        k = media::dateiverzeichnis(lesedaten(0, zeile));
+        break;
+    case 7:
+        k = sf(9);
+        break;
+    case 8:
+        k = sf(10);
+        break;
     case 9: {
         std::string d = sf(11);
         d = pf::trim_copy(std::string_view(d).substr(0, d.find(' ')));
@@ -411,19 +434,32 @@ std::string TErgebnisliste::sortierschluessel(int art, std::int64_t zeile) {
         k = d;
         break;
     }
-    case 10: k = auffuellen(sf(12), 3); break;
-    case 11: k = sf(8); break;
+    case 10:
+        k = auffuellen(sf(12), 3);
+        break;
+    case 11:
+        k = sf(8);
+        break;
     case 12: {
         const std::string p = lesedaten(0, zeile);
         const std::size_t punkt = p.rfind('.');
         k = punkt == std::string::npos ? std::string() : pf::trim_copy(std::string_view(p).substr(punkt));
         break;
     }
-    case 13: k = auffuellen(sf(13), 3); break;
-    case 14: k = sf(14); break;
-    case 15: k = sf(15); break;
-    case 16: k = sf(16); break;
-    default: break;
+    case 13:
+        k = auffuellen(sf(13), 3);
+        break;
+    case 14:
+        k = sf(14);
+        break;
+    case 15:
+        k = sf(15);
+        break;
+    case 16:
+        k = sf(16);
+        break;
+    default:
+        break;
     }
     return media::grossbuchstaben(k);
 }
@@ -482,12 +518,12 @@ void TErgebnisliste::suchergebnis_sortieren(int art, bool aufsteigend) {
         return;
     }
     grid_.sethighlightrow(-1);
-    app::Debug_Log("Einträge in Suchergebnis sortieren\n\r" + count_label() + " -> Sortiere nach:" +
-                   std::to_string(art));
+    app::Debug_Log("Einträge in Suchergebnis sortieren\n\r" + count_label() +
+                   " -> Sortiere nach:" + std::to_string(art));
     display_.busy(true);
     if (art < 1) {
-        std::mt19937_64 zufall(static_cast<std::uint64_t>(
-            std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+        std::mt19937_64 zufall(
+            static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
         std::uniform_int_distribution<std::int64_t> wahl(0, n - 2);
         // The swaps are made on row numbers; the rows move once at the end.
         std::vector<std::int64_t> zeilen(static_cast<std::size_t>(n));

@@ -110,8 +110,7 @@ bool heuhaufen_anhaengen(std::string &h, db::TDbDynGrid &db, std::int64_t r, cha
     return true;
 }
 
-Blocknadel::Blocknadel(std::string text, const std::array<std::uint32_t, 256> &haeufigkeit)
-    : text_(std::move(text)) {
+Blocknadel::Blocknadel(std::string text, const std::array<std::uint32_t, 256> &haeufigkeit) : text_(std::move(text)) {
     const std::size_t m = text_.size();
     auto h = [&](std::size_t i) { return haeufigkeit[static_cast<unsigned char>(text_[i])]; };
     // The rarest byte, then the rarest at another position (the later one on a tie, for a wider span).
@@ -132,8 +131,8 @@ namespace {
 
 // Thirty-two start positions at once where the processor has AVX2; returns where the caller goes on.
 __attribute__((target("avx2"))) const char *finden_avx2(const char *p, const char *letzter, const char *t,
-                                                          std::size_t m, std::size_t pos1, std::size_t pos2,
-                                                          const char *&fund) {
+                                                        std::size_t m, std::size_t pos1, std::size_t pos2,
+                                                        const char *&fund) {
     const __m256i b1 = _mm256_set1_epi8(t[pos1]), b2 = _mm256_set1_epi8(t[pos2]);
     while (p + 31 <= letzter) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + pos1));
@@ -243,8 +242,9 @@ bool Faltkopie::aktualisieren(db::TDbDynGrid &db, char quelle, char album, const
     const bool braucht0 = quelle == 't' || quelle == 'l';
     const bool braucht1 = (quelle == 'a' || quelle == 'l') && album != 't';
     const bool braucht3 = quelle != 't';
-    if (db_ == &db && quelle_ == quelle && album_ == album && faltung_ == faltung && (!braucht0 || stempel[0] == stempel_[0]) &&
-        (!braucht1 || stempel[1] == stempel_[1]) && (!braucht3 || stempel[2] == stempel_[2]))
+    if (db_ == &db && quelle_ == quelle && album_ == album && faltung_ == faltung &&
+        (!braucht0 || stempel[0] == stempel_[0]) && (!braucht1 || stempel[1] == stempel_[1]) &&
+        (!braucht3 || stempel[2] == stempel_[2]))
         return moeglich_;
     // Made again in the memory it had: a rebuild after a change costs no fresh pages.
     text_.clear();

@@ -51,8 +51,7 @@ public:
 
     // Every row from `von` to before `bis` whose haystack holds the needle, ascending; `treffer(r)` returning
     // false ends the run (and the function returns false).
-    template <class F>
-    bool zeilen_mit(const Blocknadel &nadel, std::int64_t von, std::int64_t bis, F &&treffer) const {
+    template <class F> bool zeilen_mit(const Blocknadel &nadel, std::int64_t von, std::int64_t bis, F &&treffer) const {
         const char *basis = text_.data();
         const char *p = basis + start_[static_cast<std::size_t>(von)];
         const char *ende = basis + start_[static_cast<std::size_t>(bis)];

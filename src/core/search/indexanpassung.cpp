@@ -11,9 +11,15 @@ namespace {
 
 namespace pf = kk::platform;
 
-bool ist_netzpfad(std::string_view p) { return p.size() >= 2 && p[0] == '\\' && p[1] == '\\'; }
-bool ist_laufwerkpfad(std::string_view p) { return p.size() >= 2 && p[1] == ':'; }
-bool ist_windowspfad(std::string_view p) { return ist_netzpfad(p) || ist_laufwerkpfad(p); }
+bool ist_netzpfad(std::string_view p) {
+    return p.size() >= 2 && p[0] == '\\' && p[1] == '\\';
+}
+bool ist_laufwerkpfad(std::string_view p) {
+    return p.size() >= 2 && p[1] == ':';
+}
+bool ist_windowspfad(std::string_view p) {
+    return ist_netzpfad(p) || ist_laufwerkpfad(p);
+}
 
 // Position just behind the n-th "\" (npos when there are fewer).
 std::size_t hinter_backslash(std::string_view p, int n) {
@@ -172,9 +178,8 @@ bool TIndexanpassung::doindexanpassung(std::string &pfaddatei, const std::string
         root = mit_trenner(root);
         if (adresse.back() != '/' && adresse.back() != '=')
             adresse.push_back('/');
-        if (pfaddatei.size() > root.size() &&
-            media::grossbuchstaben(std::string_view(pfaddatei).substr(0, root.size())) ==
-                media::grossbuchstaben(root)) {
+        if (pfaddatei.size() > root.size() && media::grossbuchstaben(std::string_view(pfaddatei).substr(
+                                                  0, root.size())) == media::grossbuchstaben(root)) {
             std::string rest = pfaddatei.substr(root.size());
             for (char &c : rest)
                 c = c == '\\' ? '/' : c;

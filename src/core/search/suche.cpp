@@ -25,7 +25,9 @@ using detail::subfeld;
 
 constexpr const char *fragezeichen_umgekehrt = "\xC2\xBF"; // "¿"
 
-char buchstabe(const std::string &s, char vorgabe) { return s.empty() ? vorgabe : s[0]; }
+char buchstabe(const std::string &s, char vorgabe) {
+    return s.empty() ? vorgabe : s[0];
+}
 
 // A cell of the open index without a copy; a cell that is not in memory is read from the file into `puffer`.
 std::string_view zelle(db::TDbDynGrid &db, std::int64_t c, std::int64_t r, std::string &puffer) {
@@ -158,9 +160,12 @@ void suchverfahrenhandling(Suchbox &box, char quelle, const std::vector<std::str
 
 std::string medienliste(char medien) {
     switch (medien) {
-    case 'v': return media::videotypen();
-    case 'l': return media::audiotypen() + media::videotypen() + media::typen_cue();
-    default: return media::audiotypen() + media::typen_cue();
+    case 'v':
+        return media::videotypen();
+    case 'l':
+        return media::audiotypen() + media::videotypen() + media::typen_cue();
+    default:
+        return media::audiotypen() + media::typen_cue();
     }
 }
 
@@ -327,7 +332,8 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
             ++i;
         } else if (c == 0xC3 && i + 1 < nadel.size() &&
                    vgl_gezaehlt(static_cast<unsigned char>(static_cast<unsigned char>(nadel[i + 1]) + 0x40)) &&
-                   static_cast<unsigned char>(nadel[i + 1]) >= 0x80 && static_cast<unsigned char>(nadel[i + 1]) <= 0xBF) {
+                   static_cast<unsigned char>(nadel[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(nadel[i + 1]) <= 0xBF) {
             nadel_aehnlich.append(nadel, i, 2);
             i += 2;
         } else {
@@ -403,8 +409,10 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
                 if (wortnadeln[w].finden(h) != std::string::npos)
                     return true;
             return false;
-        case 'n': return aehnlich.passt(h);
-        default: return genau.finden(h) != std::string::npos;
+        case 'n':
+            return aehnlich.passt(h);
+        default:
+            return genau.finden(h) != std::string::npos;
         }
     };
 
@@ -453,7 +461,8 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
             liste_.display().busy_step();
             const std::int64_t bis = std::min(n, von + abschnitt);
             switch (art) {
-            case Art::Keine: break;
+            case Art::Keine:
+                break;
             case Art::Alle:
                 for (std::int64_t r = von; r < bis; ++r)
                     if (!treffer_sammeln(r))
@@ -525,9 +534,14 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
             case Kriterium::WertungMind:
                 treffer = detail::ganzzahl_oder_0(h) >= detail::ganzzahl_oder_0(wert);
                 break;
-            case Kriterium::Gruppe: treffer = gruppe_passt(h, wert); break;
-            case Kriterium::Jahr: treffer = jahr_passt(h, wert); break;
-            case Kriterium::Keins: break;
+            case Kriterium::Gruppe:
+                treffer = gruppe_passt(h, wert);
+                break;
+            case Kriterium::Jahr:
+                treffer = jahr_passt(h, wert);
+                break;
+            case Kriterium::Keins:
+                break;
             }
             if (treffer && !treffer_sammeln(r))
                 return true;
@@ -575,8 +589,8 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
     return true;
 }
 
-std::string suche_starten(TSuche &suche, indexing::Indexbestand &bestand, app::Konfig &konfig,
-                          const std::string &text, const std::function<void()> &index_erstellen) {
+std::string suche_starten(TSuche &suche, indexing::Indexbestand &bestand, app::Konfig &konfig, const std::string &text,
+                          const std::function<void()> &index_erstellen) {
     TErgebnisliste &liste = suche.liste();
     const indexing::Indexwahl &wahl = bestand.cbindexwahl;
     if (!wahl.items.empty() && !wahl.text.starts_with("#")) {

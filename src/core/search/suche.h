@@ -3,8 +3,8 @@
 // "g" the whole text as one substring, "u" every word, "o" any word, "n" similarity. Media filter: "a" audio and
 // CUE, "v" video, "l" all three lists.
 //
-// The haystack is the folded field (see faltung.h) wrapped as blank, double quote, text, double quote, blank, so a search text
-// that begins or ends with a double quote matches only at a field's start or end.
+// The haystack is the folded field (see faltung.h) wrapped as blank, double quote, text, double quote, blank, so a
+// search text that begins or ends with a double quote matches only at a field's start or end.
 #pragma once
 
 #include <cstdint>
@@ -98,7 +98,7 @@ private:
 // What Enter in the search box runs after the thread was stopped: opens the chosen index (or all) when none is
 // open, searches when the text is not empty, and asks to create an index when there is none. `index_erstellen`
 // opens the creation window (may be empty). Returns the hit counter label.
-std::string suche_starten(TSuche &suche, indexing::Indexbestand &bestand, app::Konfig &konfig,
-                          const std::string &text, const std::function<void()> &index_erstellen = {});
+std::string suche_starten(TSuche &suche, indexing::Indexbestand &bestand, app::Konfig &konfig, const std::string &text,
+                          const std::function<void()> &index_erstellen = {});
 
 } // namespace kk::search

@@ -131,8 +131,7 @@ bool vgl_paare(std::string_view a, std::string_view b) {
     const std::size_t lk = k.size(), ll = l.size();
     k.push_back(static_cast<char>(vgl_benutzt));
     l.push_back(static_cast<char>(vgl_benutzt));
-    return paare_8bit(reinterpret_cast<unsigned char *>(k.data()), lk, reinterpret_cast<unsigned char *>(l.data()),
-                      ll);
+    return paare_8bit(reinterpret_cast<unsigned char *>(k.data()), lk, reinterpret_cast<unsigned char *>(l.data()), ll);
 }
 
 bool fenster_aehnlich(std::string_view heuhaufen, std::string_view nadel) {

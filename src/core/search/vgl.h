@@ -43,7 +43,7 @@ private:
     bool fenster_pruefen(const unsigned char *w, std::size_t n) const;
     std::string nadel_; // Windows-1252, counted characters only, at most 255
     std::array<std::uint32_t, 256> nadel_anzahl_{};
-    mutable std::string folge_; // counted characters of the current row
+    mutable std::string folge_;                       // counted characters of the current row
     mutable std::array<std::uint32_t, 256> anzahl_{}; // window counts; all zero between calls
 };
 

@@ -16,14 +16,29 @@ namespace {
 namespace pf = kk::platform;
 
 const std::array<rowinfselectionitem, rowinfselection_anzahl> tabelle = {{
-    {"Album aus Verz.", '0', 60},     {"Dateityp", '1', 25},       {"Spieldauer", '2', 35},
-    {"Modus", '3', 60},               {"MPEG Version", '4', 40},   {"Samplingrate", '5', 50},
-    {"Audiolayer", '6', 40},          {"Bitrate", '7', 25},        {"Dateidatum", '8', 60},
-    {"Indexname", '9', 60},           {"Verzeichnis", 'A', 60},    {"Dateiname", 'B', 60},
-    {"Track Nr.", 'C', 30},           {"Album", 'D', 60},          {"Genre", 'E', 60},
-    {"Gruppe", 'F', 60},              {"Wertung (Nummer)", 'G', 20}, {"Wertung (Sternchen)", 'H', 50},
-    {"BPM", 'I', 40},                 {"Jahr", 'J', 40},           {"zuletzt gespielt", 'K', 50},
-    {"Abspielzähler", 'L', 20},       {"Synchronisationspos.", 'M', 40},
+    {"Album aus Verz.", '0', 60},
+    {"Dateityp", '1', 25},
+    {"Spieldauer", '2', 35},
+    {"Modus", '3', 60},
+    {"MPEG Version", '4', 40},
+    {"Samplingrate", '5', 50},
+    {"Audiolayer", '6', 40},
+    {"Bitrate", '7', 25},
+    {"Dateidatum", '8', 60},
+    {"Indexname", '9', 60},
+    {"Verzeichnis", 'A', 60},
+    {"Dateiname", 'B', 60},
+    {"Track Nr.", 'C', 30},
+    {"Album", 'D', 60},
+    {"Genre", 'E', 60},
+    {"Gruppe", 'F', 60},
+    {"Wertung (Nummer)", 'G', 20},
+    {"Wertung (Sternchen)", 'H', 50},
+    {"BPM", 'I', 40},
+    {"Jahr", 'J', 40},
+    {"zuletzt gespielt", 'K', 50},
+    {"Abspielzähler", 'L', 20},
+    {"Synchronisationspos.", 'M', 40},
 }};
 
 std::string bis_leerzeichen(std::string s) {
@@ -34,29 +49,42 @@ std::string bis_leerzeichen(std::string s) {
 std::string item(char tag, std::string_view pfad, std::string_view index, std::string_view zinf) {
     auto sf = [&](int i) { return db::getsubfield(zinf, i); };
     switch (tag) {
-    case '0': return pf::trim_copy(media::albumname(pfad));
+    case '0':
+        return pf::trim_copy(media::albumname(pfad));
     case '1': {
         const std::size_t p = pfad.rfind('.');
         return p == std::string_view::npos ? std::string() : media::grossbuchstaben(pf::trim(pfad.substr(p + 1)));
     }
-    case '2': return sf(2);
-    case '3': return sf(5);
-    case '4': return sf(3);
-    case '5': return sf(6);
-    case '6': return sf(4);
-    case '7': return bis_leerzeichen(sf(7));
-    case '8': return bis_leerzeichen(sf(11));
-    case '9': return std::string(index);
-    case 'A': return media::dateiverzeichnis(pfad);
-    case 'B': return media::dateiname_ohne_pfad(pfad);
+    case '2':
+        return sf(2);
+    case '3':
+        return sf(5);
+    case '4':
+        return sf(3);
+    case '5':
+        return sf(6);
+    case '6':
+        return sf(4);
+    case '7':
+        return bis_leerzeichen(sf(7));
+    case '8':
+        return bis_leerzeichen(sf(11));
+    case '9':
+        return std::string(index);
+    case 'A':
+        return media::dateiverzeichnis(pfad);
+    case 'B':
+        return media::dateiname_ohne_pfad(pfad);
     case 'C': {
         std::string t = pf::trim_copy(sf(12));
         if (pf::utf16_length(t) == 1 && t != "-")
             t.insert(0, "0");
         return t;
     }
-    case 'D': return sf(1);
-    case 'E': return sf(8);
+    case 'D':
+        return sf(1);
+    case 'E':
+        return sf(8);
     case 'F': {
         const std::string g = pf::trim_copy(sf(10));
         return g.empty() || g == "/" ? std::string("- -") : g;
@@ -84,20 +112,26 @@ std::string item(char tag, std::string_view pfad, std::string_view index, std::s
             b.insert(0, "0");
         return b + " BPM";
     }
-    case 'J': return sf(14);
-    case 'K': return sf(15);
+    case 'J':
+        return sf(14);
+    case 'K':
+        return sf(15);
     case 'L': {
         const std::string z = sf(16);
         return z.empty() ? std::string("- -") : z + "x";
     }
-    case 'M': return sf(17);
-    default: return {};
+    case 'M':
+        return sf(17);
+    default:
+        return {};
     }
 }
 
 } // namespace
 
-const std::array<rowinfselectionitem, rowinfselection_anzahl> &rowinfselection() { return tabelle; }
+const std::array<rowinfselectionitem, rowinfselection_anzahl> &rowinfselection() {
+    return tabelle;
+}
 
 int defaultcolwith(char tag) {
     for (const auto &i : tabelle)
@@ -177,7 +211,9 @@ Ttimerthread_inf::Ttimerthread_inf(TErgebnisliste &liste, const app::Konfig &kon
                                    ui::EventPump &pumpe)
     : liste_(liste), konfig_(konfig), main_(main), pumpe_(pumpe) {}
 
-Ttimerthread_inf::~Ttimerthread_inf() { timerthread_inf_stoppen(); }
+Ttimerthread_inf::~Ttimerthread_inf() {
+    timerthread_inf_stoppen();
+}
 
 void Ttimerthread_inf::timerthread_inf_starten() {
     if (!konfig_.Zusatzinfosladen)

@@ -66,7 +66,6 @@ public:
     bool laeuft() const { return running_.load(); }
     bool fertig() const { return finished_.load(); }
 
-
 private:
     void ausfuehren(std::stop_token stop);
 

@@ -24,7 +24,9 @@ constexpr std::size_t max_tagbau = 5242879;
 constexpr int max_covers = 99;
 constexpr int max_rohrahmen = 798;
 
-std::uint8_t byte_at(std::string_view s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
+std::uint8_t byte_at(std::string_view s, std::size_t i) {
+    return static_cast<std::uint8_t>(s[i]);
+}
 
 bool ist_binaer(std::string_view id) {
     static constexpr std::string_view binaer[] = {"UFID", "MCDI", "SYTC", "APIC", "GEOB",
@@ -107,36 +109,56 @@ struct Ziel {
 const std::unordered_map<std::string_view, Ziel> &rahmentabelle() {
     using T = RAdvancedTags;
     static const std::unordered_map<std::string_view, Ziel> t = {
-        {"TIT2", {Art::Text, &T::Title}},      {"TT2", {Art::Text, &T::Title}},
-        {"TPE1", {Art::Text, &T::Artist}},     {"TP1", {Art::Text, &T::Artist}},
-        {"TALB", {Art::Text, &T::Album}},      {"TAL", {Art::Text, &T::Album}},
-        {"TYER", {Art::Text, &T::Year}},       {"TYE", {Art::Text, &T::Year}},
+        {"TIT2", {Art::Text, &T::Title}},
+        {"TT2", {Art::Text, &T::Title}},
+        {"TPE1", {Art::Text, &T::Artist}},
+        {"TP1", {Art::Text, &T::Artist}},
+        {"TALB", {Art::Text, &T::Album}},
+        {"TAL", {Art::Text, &T::Album}},
+        {"TYER", {Art::Text, &T::Year}},
+        {"TYE", {Art::Text, &T::Year}},
         // 2.4 has no TYER: its recording time holds the year.
         {"TDRC", {Art::Text, &T::Year}},
-        {"TCON", {Art::Genre, &T::genre}},     {"TCO", {Art::Genre, &T::genre}},
-        {"TRCK", {Art::Text, &T::Track}},      {"TRK", {Art::Text, &T::Track}},
-        {"TOPE", {Art::Text, &T::orgartist}},  {"TOA", {Art::Text, &T::orgartist}},
-        {"TCOM", {Art::Text, &T::composer}},   {"TCM", {Art::Text, &T::composer}},
-        {"WXXX", {Art::Url, &T::url}},         {"WXX", {Art::Url, &T::url}},
+        {"TCON", {Art::Genre, &T::genre}},
+        {"TCO", {Art::Genre, &T::genre}},
+        {"TRCK", {Art::Text, &T::Track}},
+        {"TRK", {Art::Text, &T::Track}},
+        {"TOPE", {Art::Text, &T::orgartist}},
+        {"TOA", {Art::Text, &T::orgartist}},
+        {"TCOM", {Art::Text, &T::composer}},
+        {"TCM", {Art::Text, &T::composer}},
+        {"WXXX", {Art::Url, &T::url}},
+        {"WXX", {Art::Url, &T::url}},
         {"WOAR", {Art::Text, &T::url}},
-        {"COMM", {Art::Kommentar, &T::comment}}, {"COM", {Art::Kommentar, &T::comment}},
-        {"TCOP", {Art::Text, &T::copyright}},  {"WCP", {Art::Text, &T::copyright}},
-        {"TENC", {Art::Text, &T::encoder}},    {"TEN", {Art::Text, &T::encoder}},
+        {"COMM", {Art::Kommentar, &T::comment}},
+        {"COM", {Art::Kommentar, &T::comment}},
+        {"TCOP", {Art::Text, &T::copyright}},
+        {"WCP", {Art::Text, &T::copyright}},
+        {"TENC", {Art::Text, &T::encoder}},
+        {"TEN", {Art::Text, &T::encoder}},
         {"TBPM", {Art::Text, &T::bpm}},
-        {"POSS", {Art::Poss}},                 {"POPM", {Art::Popm}},
-        {"PRIV", {Art::Priv}},                 {"APIC", {Art::Apic}},
+        {"POSS", {Art::Poss}},
+        {"POPM", {Art::Popm}},
+        {"PRIV", {Art::Priv}},
+        {"APIC", {Art::Apic}},
     };
     return t;
 }
 
 int popm_bewertung(std::uint8_t b) {
     switch (b) {
-    case 1: return 1;
-    case 64: return 2;
-    case 128: return 3;
-    case 196: return 4;
-    case 255: return 5;
-    default: return 0;
+    case 1:
+        return 1;
+    case 64:
+        return 2;
+    case 128:
+        return 3;
+    case 196:
+        return 4;
+    case 255:
+        return 5;
+    default:
+        return 0;
     }
 }
 
@@ -219,7 +241,8 @@ bool abbilden(TAdvancedDatahandler &dh, std::string_view id, std::string_view da
 // encryption 0x04 -> 0x40, grouping 0x40 -> 0x20), so a kept frame means the same in the tag the program writes.
 std::string flags_24_zu_23(std::uint8_t s, std::uint8_t f) {
     std::uint8_t s3 = static_cast<std::uint8_t>((s & 0x70) << 1);
-    std::uint8_t f3 = static_cast<std::uint8_t>(((f & 0x08) ? 0x80 : 0) | ((f & 0x04) ? 0x40 : 0) | ((f & 0x40) ? 0x20 : 0));
+    std::uint8_t f3 =
+        static_cast<std::uint8_t>(((f & 0x08) ? 0x80 : 0) | ((f & 0x04) ? 0x40 : 0) | ((f & 0x40) ? 0x20 : 0));
     return {static_cast<char>(s3), static_cast<char>(f3)};
 }
 
@@ -272,18 +295,19 @@ void TAdvancedID3::tag_auswerten(TAdvancedDatahandler &dh, std::string_view kopf
             rahmen_id = rahmen_id && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
         }
         if (!rahmen_id) {
-            std::uint64_t n = vers == 3 ? 4ull + md::be32_lesen(byte_at(rumpf, 0), byte_at(rumpf, 1),
-                                                                 byte_at(rumpf, 2), byte_at(rumpf, 3))
-                                        : static_cast<std::uint64_t>(md::synchsafe_lesen(
-                                              byte_at(rumpf, 0), byte_at(rumpf, 1), byte_at(rumpf, 2), byte_at(rumpf, 3)));
+            std::uint64_t n =
+                vers == 3
+                    ? 4ull + md::be32_lesen(byte_at(rumpf, 0), byte_at(rumpf, 1), byte_at(rumpf, 2), byte_at(rumpf, 3))
+                    : static_cast<std::uint64_t>(md::synchsafe_lesen(byte_at(rumpf, 0), byte_at(rumpf, 1),
+                                                                     byte_at(rumpf, 2), byte_at(rumpf, 3)));
             pos = n <= rumpf.size() ? static_cast<std::size_t>(n) : rumpf.size();
         }
     }
     const std::size_t hl = vers == 2 ? 6 : 10;
     dh.fMoreTags.clear();
     while (pos + hl <= rumpf.size()) {
-        std::string id = pf::ascii_upper(pf::trim(md::puffer_zu_latin1(rumpf, static_cast<long long>(pos),
-                                                                       vers == 2 ? 3 : 4)));
+        std::string id =
+            pf::ascii_upper(pf::trim(md::puffer_zu_latin1(rumpf, static_cast<long long>(pos), vers == 2 ? 3 : 4)));
         if (id.empty())
             break;
         std::uint64_t size;
@@ -324,10 +348,10 @@ void TAdvancedID3::tag_auswerten(TAdvancedDatahandler &dh, std::string_view kopf
             flagbytes = flags_24_zu_23(fl0, fl1);
             std::string_view inhalt = gespeichert;
             if ((fl1 & 0x40) && !komprimiert && !inhalt.empty())
-                inhalt.remove_prefix(1);  // a group byte; the grouping flag is dropped with it below
+                inhalt.remove_prefix(1); // a group byte; the grouping flag is dropped with it below
             std::string dli;
             if ((fl1 & 0x01) && inhalt.size() >= 4) {
-                if (komprimiert)  // 2.3 keeps the decompressed size as a plain number
+                if (komprimiert) // 2.3 keeps the decompressed size as a plain number
                     dli = md::be32_bytes(static_cast<std::uint32_t>(md::synchsafe_lesen(
                         byte_at(inhalt, 0), byte_at(inhalt, 1), byte_at(inhalt, 2), byte_at(inhalt, 3))));
                 inhalt.remove_prefix(4);
@@ -386,8 +410,8 @@ bool tag_laden(TAdvancedDatahandler &dh, const std::string &filename, std::uint6
         return true;
     dh.ftagpresent = true;
     dh.ftagvers = byte_at(kopf, 3);
-    std::int64_t tagsize = md::synchsafe_lesen(byte_at(kopf, 6), byte_at(kopf, 7), byte_at(kopf, 8),
-                                                byte_at(kopf, 9)) + 10;
+    std::int64_t tagsize =
+        md::synchsafe_lesen(byte_at(kopf, 6), byte_at(kopf, 7), byte_at(kopf, 8), byte_at(kopf, 9)) + 10;
     dh.ftagsize = static_cast<std::int32_t>(tagsize);
     if (tagsize <= 10) {
         dh.fError = "id3v2 header len error [<10Bytes] (loadfromfileid3v2)";
@@ -428,22 +452,23 @@ bool TAdvancedID3::loadfromfile_id3v2(const std::string &filename, RTagtyp tagty
 bool TAdvancedID3::loadfromfile_id3v2(const std::string &filename, const md::BoundedFile &f, RTagtyp tagtyp_,
                                       bool readbinaryobjects) {
     dh_.lesen_vorbereiten(tagtyp_);
-    return tag_laden(dh_, filename, f.size(),
-                     [&](std::uint64_t off, void *buf, std::size_t n) { return f.read_into(off, buf, n); },
-                     readbinaryobjects);
+    return tag_laden(
+        dh_, filename, f.size(), [&](std::uint64_t off, void *buf, std::size_t n) { return f.read_into(off, buf, n); },
+        readbinaryobjects);
 }
 
 bool TAdvancedID3::loadfrommemory_id3v2(TAdvancedDatahandler &dh, std::string_view datei, bool readbinaryobjects) {
     dh.lesen_vorbereiten(RTagtyp::tt_id3v2);
-    return tag_laden(dh, "<speicher>", datei.size(),
-                     [&](std::uint64_t off, void *buf, std::size_t n) -> long long {
-                         if (off >= datei.size())
-                             return 0;
-                         std::size_t k = std::min<std::size_t>(n, datei.size() - static_cast<std::size_t>(off));
-                         std::memcpy(buf, datei.data() + off, k);
-                         return static_cast<long long>(k);
-                     },
-                     readbinaryobjects);
+    return tag_laden(
+        dh, "<speicher>", datei.size(),
+        [&](std::uint64_t off, void *buf, std::size_t n) -> long long {
+            if (off >= datei.size())
+                return 0;
+            std::size_t k = std::min<std::size_t>(n, datei.size() - static_cast<std::size_t>(off));
+            std::memcpy(buf, datei.data() + off, k);
+            return static_cast<long long>(k);
+        },
+        readbinaryobjects);
 }
 
 std::string TAdvancedID3::comm_sprache() {
@@ -530,8 +555,8 @@ bool TAdvancedID3::createtagbuf(TAdvancedDatahandler &dh, std::string &tag, bool
             add("PRIV", ohne, inhalt);
         }
         if (t.v_rating >= 1 && t.v_rating <= 5) {
-            static const char skala[] = {0, 1, 64, static_cast<char>(128), static_cast<char>(196),
-                                         static_cast<char>(255)};
+            static const char skala[] = {
+                0, 1, 64, static_cast<char>(128), static_cast<char>(196), static_cast<char>(255)};
             std::string inhalt("Windows Media Player 9 Series");
             inhalt += '\0';
             inhalt += skala[t.v_rating];
@@ -596,11 +621,17 @@ std::string erwartet(const std::string &wert, bool link = false) {
 std::string TAdvancedID3::rueckgelesen_abweichung(const TAdvancedDatahandler &soll, const TAdvancedDatahandler &ist) {
     const RAdvancedTags &a = soll.fTags, &b = ist.fTags;
     using T = RAdvancedTags;
-    static const std::pair<std::string T::*, const char *> felder[] = {
-        {&T::Track, "Track"},         {&T::Title, "Title"},       {&T::Artist, "Artist"},
-        {&T::Album, "Album"},         {&T::Year, "Year"},         {&T::comment, "comment"},
-        {&T::orgartist, "orgartist"}, {&T::composer, "composer"}, {&T::copyright, "copyright"},
-        {&T::encoder, "encoder"},     {&T::bpm, "bpm"}};
+    static const std::pair<std::string T::*, const char *> felder[] = {{&T::Track, "Track"},
+                                                                       {&T::Title, "Title"},
+                                                                       {&T::Artist, "Artist"},
+                                                                       {&T::Album, "Album"},
+                                                                       {&T::Year, "Year"},
+                                                                       {&T::comment, "comment"},
+                                                                       {&T::orgartist, "orgartist"},
+                                                                       {&T::composer, "composer"},
+                                                                       {&T::copyright, "copyright"},
+                                                                       {&T::encoder, "encoder"},
+                                                                       {&T::bpm, "bpm"}};
     for (auto &[f, name] : felder)
         if (erwartet(a.*f) != b.*f)
             return name;
@@ -670,8 +701,9 @@ bool TAdvancedID3::savetofile_id3v2(const std::string &filename, bool keintag,
             return false;
         }
         if (kopf.starts_with("ID3")) {
-            alt = static_cast<std::uint64_t>(md::synchsafe_lesen(byte_at(kopf, 6), byte_at(kopf, 7),
-                                                                 byte_at(kopf, 8), byte_at(kopf, 9))) + 10;
+            alt = static_cast<std::uint64_t>(
+                      md::synchsafe_lesen(byte_at(kopf, 6), byte_at(kopf, 7), byte_at(kopf, 8), byte_at(kopf, 9))) +
+                  10;
             if (alt <= 10)
                 alt = 0;
             // A 2.4 tag may end in a 10-byte footer that belongs to the tag, not to the audio.

@@ -1,7 +1,7 @@
 #include "tags/advanced_tag.h"
 
-#include "platform/files.h"
 #include "media/file_types.h"
+#include "platform/files.h"
 #include "tags/tag_midi.h"
 #include "tags/tag_mp4.h"
 #include "tags/tag_vorbis.h"
@@ -81,8 +81,20 @@ bool in_zeile(const Tagformat &z, const std::string &filename) {
 
 const std::vector<Tagformat> &tagformate() {
     static const std::vector<Tagformat> t = {
-        {{kk::media::typen_mp3, kk::media::typen_mp2, kk::media::typen_aac}, RTagtyp::tt_id3v2, id3_lesen, id3_schreiben, true, true, id3_lesen_offen},
-        {{kk::media::typen_wma, kk::media::typen_wmv}, RTagtyp::tt_wma, wma_lesen, wma_schreiben, false, true, wma_lesen_offen},
+        {{kk::media::typen_mp3, kk::media::typen_mp2, kk::media::typen_aac},
+         RTagtyp::tt_id3v2,
+         id3_lesen,
+         id3_schreiben,
+         true,
+         true,
+         id3_lesen_offen},
+        {{kk::media::typen_wma, kk::media::typen_wmv},
+         RTagtyp::tt_wma,
+         wma_lesen,
+         wma_schreiben,
+         false,
+         true,
+         wma_lesen_offen},
         {{kk::media::typen_flac}, RTagtyp::tt_flac, flac_lesen, flac_schreiben, true, false, flac_lesen_offen},
         {{kk::media::typen_ogg}, RTagtyp::tt_vorbis, ogg_lesen, nullptr, false, false, ogg_lesen_offen},
         {{kk::media::typen_mid}, RTagtyp::tt_midi, midi_lesen, nullptr, false, false, midi_lesen_offen},
@@ -93,12 +105,14 @@ const std::vector<Tagformat> &tagformate() {
     return t;
 }
 
-TAdvancedTag::TAdvancedTag() : fID3(dh_) { cleanup(false); }
+TAdvancedTag::TAdvancedTag() : fID3(dh_) {
+    cleanup(false);
+}
 
 TAdvancedTag::~TAdvancedTag() = default;
 
-void TAdvancedTag::tagsupport(const std::string &filename, bool &supportread, bool &supportwrite,
-                              bool &supportcover, bool &supportrating) {
+void TAdvancedTag::tagsupport(const std::string &filename, bool &supportread, bool &supportwrite, bool &supportcover,
+                              bool &supportrating) {
     supportread = supportwrite = supportcover = supportrating = false;
     for (const Tagformat &z : tagformate())
         if (in_zeile(z, filename)) {
@@ -133,8 +147,7 @@ bool TAdvancedTag::loadfromfile(const std::string &filename, bool readbinaryobje
     return true;
 }
 
-bool TAdvancedTag::loadfromfile(const std::string &filename, const kk::media::BoundedFile &f,
-                                bool readbinaryobjects) {
+bool TAdvancedTag::loadfromfile(const std::string &filename, const kk::media::BoundedFile &f, bool readbinaryobjects) {
     cleanup(false);
     for (const Tagformat &z : tagformate()) {
         if (!z.lesen || !in_zeile(z, filename))

@@ -29,28 +29,69 @@ std::string guid(std::string_view text) {
     return roh;
 }
 
-const std::string &g_header() { static const std::string g = guid("75B22630-668E-11CF-A6D9-00AA0062CE6C"); return g; }
-const std::string &g_dateieigenschaften() { static const std::string g = guid("8CABDCA1-A947-11CF-8EE4-00C00C205365"); return g; }
-const std::string &g_stream() { static const std::string g = guid("B7DC0791-A9B7-11CF-8EE6-00C00C205365"); return g; }
-const std::string &g_inhalt() { static const std::string g = guid("75B22633-668E-11CF-A6D9-00AA0062CE6C"); return g; }
-const std::string &g_erweitert() { static const std::string g = guid("D2D0A440-E307-11D2-97F0-00A0C95EA850"); return g; }
-const std::string &g_ext() { static const std::string g = guid("5FBF03B5-A92E-11CF-8EE3-00C00C205365"); return g; }
-const std::string &g_metadaten() { static const std::string g = guid("C5F8CBEA-5BAF-4877-8467-AA8C44FA4CCA"); return g; }
-const std::string &g_bibliothek() { static const std::string g = guid("44231C94-9498-49D1-A141-1D134E457054"); return g; }
-const std::string &g_audio() { static const std::string g = guid("F8699E40-5B4D-11CF-A8FD-00805F5C442B"); return g; }
-const std::string &g_video() { static const std::string g = guid("BC19EFC0-5B4D-11CF-A8FD-00805F5C442B"); return g; }
-const std::string &g_ext_reserviert() { static const std::string g = guid("ABD3D211-A9BA-11CF-8EE6-00C00C205365"); return g; }
+const std::string &g_header() {
+    static const std::string g = guid("75B22630-668E-11CF-A6D9-00AA0062CE6C");
+    return g;
+}
+const std::string &g_dateieigenschaften() {
+    static const std::string g = guid("8CABDCA1-A947-11CF-8EE4-00C00C205365");
+    return g;
+}
+const std::string &g_stream() {
+    static const std::string g = guid("B7DC0791-A9B7-11CF-8EE6-00C00C205365");
+    return g;
+}
+const std::string &g_inhalt() {
+    static const std::string g = guid("75B22633-668E-11CF-A6D9-00AA0062CE6C");
+    return g;
+}
+const std::string &g_erweitert() {
+    static const std::string g = guid("D2D0A440-E307-11D2-97F0-00A0C95EA850");
+    return g;
+}
+const std::string &g_ext() {
+    static const std::string g = guid("5FBF03B5-A92E-11CF-8EE3-00C00C205365");
+    return g;
+}
+const std::string &g_metadaten() {
+    static const std::string g = guid("C5F8CBEA-5BAF-4877-8467-AA8C44FA4CCA");
+    return g;
+}
+const std::string &g_bibliothek() {
+    static const std::string g = guid("44231C94-9498-49D1-A141-1D134E457054");
+    return g;
+}
+const std::string &g_audio() {
+    static const std::string g = guid("F8699E40-5B4D-11CF-A8FD-00805F5C442B");
+    return g;
+}
+const std::string &g_video() {
+    static const std::string g = guid("BC19EFC0-5B4D-11CF-A8FD-00805F5C442B");
+    return g;
+}
+const std::string &g_ext_reserviert() {
+    static const std::string g = guid("ABD3D211-A9BA-11CF-8EE6-00C00C205365");
+    return g;
+}
 
 constexpr std::array<const char *, 5> inhalt_namen = {"Title", "Author", "Copyright", "Description", "Rating"};
 
 // Headers above this size are not read (pictures of a few megabytes fit many times).
 constexpr std::uint64_t max_header = 64u << 20;
 
-std::string le16(std::uint64_t n) { return {static_cast<char>(n), static_cast<char>(n >> 8)}; }
-std::string le32(std::uint64_t n) { return le16(n) + le16(n >> 16); }
-std::string le64(std::uint64_t n) { return le32(n) + le32(n >> 32); }
+std::string le16(std::uint64_t n) {
+    return {static_cast<char>(n), static_cast<char>(n >> 8)};
+}
+std::string le32(std::uint64_t n) {
+    return le16(n) + le16(n >> 16);
+}
+std::string le64(std::uint64_t n) {
+    return le32(n) + le32(n >> 32);
+}
 
-std::string name_bytes(std::string_view name) { return pf::utf8_to_utf16le_bytes(name) + std::string(2, '\0'); }
+std::string name_bytes(std::string_view name) {
+    return pf::utf8_to_utf16le_bytes(name) + std::string(2, '\0');
+}
 
 bool ist_inhalt_name(std::string_view name) {
     for (const char *n : inhalt_namen)
@@ -273,7 +314,9 @@ void objekt(std::string &out, const std::string &g, const std::string &inhalt) {
 
 } // namespace
 
-std::string string_wert(std::string_view utf8) { return pf::utf8_to_utf16le_bytes(utf8) + std::string(2, '\0'); }
+std::string string_wert(std::string_view utf8) {
+    return pf::utf8_to_utf16le_bytes(utf8) + std::string(2, '\0');
+}
 
 std::string wert_als_text(std::string_view w) {
     std::string t = pf::utf16le_bytes_to_utf8(w.substr(0, w.size() & ~std::size_t{1}));
@@ -359,7 +402,7 @@ bool header_schreiben(const Header &h, std::uint64_t datenteil, std::string &out
         std::string s = o.inhalt;
         if (o.guid == g_inhalt()) {
             if (inhalt_da)
-                continue;  // a second one would be read after the first: one is written
+                continue; // a second one would be read after the first: one is written
             inhalt_da = true;
             s.clear();
             if (!inhalt_bauen(h, s, fehler))

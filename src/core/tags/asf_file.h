@@ -27,15 +27,23 @@
 
 namespace kk::tags::asf {
 
-enum Werttyp : std::uint16_t { t_string = 0, t_bytes = 1, t_bool = 2, t_dword = 3, t_qword = 4, t_word = 5, t_guid = 6 };
+enum Werttyp : std::uint16_t {
+    t_string = 0,
+    t_bytes = 1,
+    t_bool = 2,
+    t_dword = 3,
+    t_qword = 4,
+    t_word = 5,
+    t_guid = 6
+};
 
 // Where an attribute lives; derived attributes come from the file properties and are never written.
 enum class Ort : std::uint8_t { inhalt, erweitert, metadaten, bibliothek, abgeleitet };
 
 struct Attribut {
-    std::string name;  // UTF-8
+    std::string name; // UTF-8
     std::uint16_t typ = t_string;
-    std::string wert;  // the value's bytes as stored (strings: UTF-16LE with terminator)
+    std::string wert; // the value's bytes as stored (strings: UTF-16LE with terminator)
     std::uint16_t stream = 0;
     std::uint16_t sprache = 0;
     Ort ort = Ort::erweitert;
@@ -49,16 +57,16 @@ std::uint64_t wert_als_zahl(std::string_view wert);
 
 struct Header {
     std::vector<Attribut> attribute;
-    std::uint64_t groesse = 0;  // bytes of the header object in the file
+    std::uint64_t groesse = 0; // bytes of the header object in the file
 
     // Children of the header object and of the header extension, as read. The objects that hold attributes
     // are rebuilt from `attribute` when the header is written.
     struct Objekt {
         std::string guid;
-        std::string inhalt;  // content without GUID and size
+        std::string inhalt; // content without GUID and size
     };
     std::vector<Objekt> objekte;
-    std::string ext_vorspann;  // header extension: reserved GUID and field
+    std::string ext_vorspann; // header extension: reserved GUID and field
     std::vector<Objekt> ext_objekte;
     bool hat_ext = false;
 };

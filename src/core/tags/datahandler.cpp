@@ -14,12 +14,27 @@ namespace kk::tags {
 namespace pf = kk::platform;
 
 const std::string &cover_typ_text(unsigned typ) {
-    static const std::array<std::string, 21> namen = {
-        "Other", "32x32 pixels file icon", "Other file icon", "Cover (front)", "Cover (back)", "Leaflet page",
-        "Media (e.g. label side of CD)", "Lead artist/lead performer/soloist", "Artist/performer", "Conductor",
-        "Band/Orchestra", "Composer", "Lyricist/text writer", "Recording Location", "During recording",
-        "During performance", "Movie/video screen capture", "A bright coloured fish", "Illustration",
-        "Band/artist logotype", "Publisher/Studio logotype"};
+    static const std::array<std::string, 21> namen = {"Other",
+                                                      "32x32 pixels file icon",
+                                                      "Other file icon",
+                                                      "Cover (front)",
+                                                      "Cover (back)",
+                                                      "Leaflet page",
+                                                      "Media (e.g. label side of CD)",
+                                                      "Lead artist/lead performer/soloist",
+                                                      "Artist/performer",
+                                                      "Conductor",
+                                                      "Band/Orchestra",
+                                                      "Composer",
+                                                      "Lyricist/text writer",
+                                                      "Recording Location",
+                                                      "During recording",
+                                                      "During performance",
+                                                      "Movie/video screen capture",
+                                                      "A bright coloured fish",
+                                                      "Illustration",
+                                                      "Band/artist logotype",
+                                                      "Publisher/Studio logotype"};
     return typ < namen.size() ? namen[typ] : namen[0];
 }
 
@@ -44,7 +59,9 @@ bool TAdvancedDatahandler::FIO_copyfiledata(SichereNeuschreibung &rw, const std:
     return rw.kopieren(start, laenge, bufRW, puffergroesse, cb, inf, gesamt);
 }
 
-void TAdvancedDatahandler::ClearCovers() { fCovers.clear(); }
+void TAdvancedDatahandler::ClearCovers() {
+    fCovers.clear();
+}
 
 std::string bildformat_erkennen(std::string_view b) {
     if (b.starts_with("\xFF\xD8\xFF"))
@@ -120,7 +137,7 @@ void TAdvancedDatahandler::lesen_vorbereiten(RTagtyp tagtyp) {
 }
 
 std::optional<kk::media::BoundedFile> datei_oeffnen(TAdvancedDatahandler &dh, const std::string &filename,
-                                                   std::uint64_t mindestgroesse, const std::string &suffix) {
+                                                    std::uint64_t mindestgroesse, const std::string &suffix) {
     std::string err;
     auto f = kk::media::BoundedFile::open(filename, &err);
     if (!f) {

@@ -68,7 +68,7 @@ private:
 // Opens a file for a format reader that needs more than `mindestgroesse` bytes. On failure fError holds the
 // reason followed by `suffix` (the reader's name) and the result is empty.
 std::optional<kk::media::BoundedFile> datei_oeffnen(TAdvancedDatahandler &dh, const std::string &filename,
-                                                   std::uint64_t mindestgroesse, const std::string &suffix);
+                                                    std::uint64_t mindestgroesse, const std::string &suffix);
 // The size test of datei_oeffnen for a file the caller has open: false with the same fError when it is too small.
 bool groesse_pruefen(TAdvancedDatahandler &dh, const std::string &filename, const kk::media::BoundedFile &f,
                      std::uint64_t mindestgroesse, const std::string &suffix);

@@ -19,7 +19,9 @@ int DateiOps::create_new(const std::string &path, mode_t mode) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
 }
 
-int DateiOps::open_read(const std::string &path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+int DateiOps::open_read(const std::string &path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
 
 long long DateiOps::read_at(int fd, void *buf, std::size_t n, std::uint64_t offset) {
     // The descriptor is only lent to the handle for the read: released, not closed.
@@ -37,12 +39,18 @@ bool DateiOps::write_at(int fd, const void *buf, std::size_t n, std::uint64_t of
     return ok;
 }
 
-bool DateiOps::sync(int fd) { return ::fsync(fd) == 0; }
+bool DateiOps::sync(int fd) {
+    return ::fsync(fd) == 0;
+}
 bool DateiOps::rename(const std::string &from, const std::string &to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
-bool DateiOps::unlink(const std::string &path) { return ::unlink(path.c_str()) == 0; }
-bool DateiOps::sync_folder(const std::string &folder) { return pf::sync_folder(folder); }
+bool DateiOps::unlink(const std::string &path) {
+    return ::unlink(path.c_str()) == 0;
+}
+bool DateiOps::sync_folder(const std::string &folder) {
+    return pf::sync_folder(folder);
+}
 void DateiOps::close(int fd) {
     if (fd >= 0)
         ::close(fd);
@@ -115,9 +123,8 @@ bool SichereNeuschreibung::anfuegen(const void *buf, std::size_t n) {
     return true;
 }
 
-bool SichereNeuschreibung::kopieren(std::uint64_t offset, std::uint64_t laenge, std::string &puffer,
-                                    std::size_t stueck, const PcbTagUserProcess &cb, const std::string &inf,
-                                    long long gesamt) {
+bool SichereNeuschreibung::kopieren(std::uint64_t offset, std::uint64_t laenge, std::string &puffer, std::size_t stueck,
+                                    const PcbTagUserProcess &cb, const std::string &inf, long long gesamt) {
     if (puffer.size() < stueck)
         puffer.resize(stueck);
     if (cb)
@@ -151,8 +158,7 @@ bool SichereNeuschreibung::tmp_lesen(std::string &out, std::uint64_t offset, std
     return r == static_cast<long long>(n);
 }
 
-bool SichereNeuschreibung::bereich_gleich(std::uint64_t tmp_offset, std::uint64_t quell_offset,
-                                          std::uint64_t laenge) {
+bool SichereNeuschreibung::bereich_gleich(std::uint64_t tmp_offset, std::uint64_t quell_offset, std::uint64_t laenge) {
     if (quell_offset > quellgroesse_ || laenge > quellgroesse_ - quell_offset || tmp_offset > geschrieben_ ||
         laenge > geschrieben_ - tmp_offset)
         return false;

@@ -47,7 +47,7 @@ public:
     // `tmpname` makes the temporary file's name from the real file's path (it is called again if the name exists).
     bool beginnen(const std::string &filename, const std::function<std::string(const std::string &)> &tmpname);
 
-    const std::string &ziel() const { return ziel_; }    // the real file (links resolved)
+    const std::string &ziel() const { return ziel_; } // the real file (links resolved)
     const std::string &tmpdatei() const { return tmp_; }
     std::uint64_t quellgroesse() const { return quellgroesse_; }
     int quelle_fd() const { return quelle_; }

@@ -48,11 +48,22 @@ void ereignisse(TAdvancedDatahandler &dh, md::ByteCursor c) {
         dh.ftagpresent = true;
         std::string text = pf::latin1_to_utf8(*bytes);
         switch (*typ) {
-        case 1: t.comment = std::move(text); break;
-        case 2: case 10: t.copyright = std::move(text); break;
-        case 3: case 8: t.Title = std::move(text); break;
-        case 9: t.Artist = std::move(text); break;
-        default: break;
+        case 1:
+            t.comment = std::move(text);
+            break;
+        case 2:
+        case 10:
+            t.copyright = std::move(text);
+            break;
+        case 3:
+        case 8:
+            t.Title = std::move(text);
+            break;
+        case 9:
+            t.Artist = std::move(text);
+            break;
+        default:
+            break;
         }
     }
 }

@@ -8,7 +8,17 @@
 
 namespace kk::tags {
 
-enum class RTagtyp : std::uint8_t { tt_unsupported, tt_id3v1, tt_id3v2, tt_vorbis, tt_flac, tt_wma, tt_midi, tt_wav, tt_mp4 };
+enum class RTagtyp : std::uint8_t {
+    tt_unsupported,
+    tt_id3v1,
+    tt_id3v2,
+    tt_vorbis,
+    tt_flac,
+    tt_wma,
+    tt_midi,
+    tt_wav,
+    tt_mp4
+};
 
 // The standard fields. Texts are UTF-8.
 struct RAdvancedTags {
@@ -25,7 +35,7 @@ struct RAdvancedTags {
     std::string copyright;
     std::string encoder;
     std::string bpm;
-    std::string v_groups;       // the user's groups, "/" between names
+    std::string v_groups;        // the user's groups, "/" between names
     std::int32_t v_rating = 0;   // 0 (none) to 5
     std::int32_t v_synchpos = 0; // milliseconds
     friend bool operator==(const RAdvancedTags &, const RAdvancedTags &) = default;
@@ -35,9 +45,9 @@ struct RAdvancedTags {
 struct RAdvancedRawTag {
     RTagtyp frametype = RTagtyp::tt_unsupported;
     std::string framename;
-    std::string frameflags;  // bytes as stored (two for ID3v2)
+    std::string frameflags; // bytes as stored (two for ID3v2)
     bool frameiscompressedorencryped = false;
-    std::string framewertraw;  // content bytes as stored
+    std::string framewertraw; // content bytes as stored
     std::string framewertString;
     std::int32_t DebugFrameOffset = 0;
     std::int32_t DebugFrameLen = -1;
@@ -47,9 +57,9 @@ using RAdvancedRawTags = std::vector<RAdvancedRawTag>;
 
 // One embedded picture: the picture file's bytes as stored, decoded only on demand.
 struct RCover {
-    std::uint8_t CoverType = 3;  // 255 marks an entry being cleared
+    std::uint8_t CoverType = 3; // 255 marks an entry being cleared
     std::string CoverTypeText;
-    std::string CoverStream;  // the picture file's bytes
+    std::string CoverStream; // the picture file's bytes
     std::string CoverMime;
     friend bool operator==(const RCover &, const RCover &) = default;
 };
@@ -60,6 +70,6 @@ using PcbTagUserProcess = std::function<void(long long total, long long done, co
 
 // The name of an APIC picture type; "Other" above 20.
 const std::string &cover_typ_text(unsigned typ);
-inline constexpr std::uint8_t standard_cover_typ = 3;  // "Cover (front)"
+inline constexpr std::uint8_t standard_cover_typ = 3; // "Cover (front)"
 
 } // namespace kk::tags

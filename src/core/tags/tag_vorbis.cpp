@@ -21,7 +21,9 @@ constexpr std::uint32_t max_eintragslaenge = 1048575;
 constexpr std::uint32_t max_blocklaenge = 0xFFFFFF;
 const std::string vendor = "reference tag_advanced_vorbis";
 
-std::uint8_t b(std::string_view s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
+std::uint8_t b(std::string_view s, std::size_t i) {
+    return static_cast<std::uint8_t>(s[i]);
+}
 
 std::string le32(std::uint32_t n) {
     return {static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16), static_cast<char>(n >> 24)};
@@ -34,7 +36,9 @@ std::string blockkopf(std::uint8_t typ, std::size_t laenge, bool letzter = false
             static_cast<char>(laenge >> 8), static_cast<char>(laenge)};
 }
 
-bool audio_sync(std::uint8_t b0, std::uint8_t b1) { return b0 == 0xFF && (b1 & 0xFC) == 0xF8; }
+bool audio_sync(std::uint8_t b0, std::uint8_t b1) {
+    return b0 == 0xFF && (b1 & 0xFC) == 0xF8;
+}
 
 // Where each Vorbis field name goes; ENCODED_USING is a second name for the encoder.
 std::string *feld(RAdvancedTags &t, const std::string &name) {
@@ -43,13 +47,20 @@ std::string *feld(RAdvancedTags &t, const std::string &name) {
         std::string RAdvancedTags::*feld;
     };
     static const Zeile tabelle[] = {
-        {"TITLE", &RAdvancedTags::Title},         {"ARTIST", &RAdvancedTags::Artist},
-        {"ALBUM", &RAdvancedTags::Album},         {"TRACKNUMBER", &RAdvancedTags::Track},
-        {"GENRE", &RAdvancedTags::genre},         {"DATE", &RAdvancedTags::Year},
-        {"COPYRIGHT", &RAdvancedTags::copyright}, {"PERFORMER", &RAdvancedTags::orgartist},
-        {"ORGANIZATION", &RAdvancedTags::composer}, {"COMMENT", &RAdvancedTags::comment},
-        {"BPM", &RAdvancedTags::bpm},             {"ENCODER", &RAdvancedTags::encoder},
-        {"ENCODED_USING", &RAdvancedTags::encoder}, {"COMPOSER", &RAdvancedTags::composer},
+        {"TITLE", &RAdvancedTags::Title},
+        {"ARTIST", &RAdvancedTags::Artist},
+        {"ALBUM", &RAdvancedTags::Album},
+        {"TRACKNUMBER", &RAdvancedTags::Track},
+        {"GENRE", &RAdvancedTags::genre},
+        {"DATE", &RAdvancedTags::Year},
+        {"COPYRIGHT", &RAdvancedTags::copyright},
+        {"PERFORMER", &RAdvancedTags::orgartist},
+        {"ORGANIZATION", &RAdvancedTags::composer},
+        {"COMMENT", &RAdvancedTags::comment},
+        {"BPM", &RAdvancedTags::bpm},
+        {"ENCODER", &RAdvancedTags::encoder},
+        {"ENCODED_USING", &RAdvancedTags::encoder},
+        {"COMPOSER", &RAdvancedTags::composer},
     };
     for (const Zeile &z : tabelle)
         if (name == z.name)
@@ -87,9 +98,9 @@ void bild_lesen(TAdvancedDatahandler &dh, std::string_view inhalt) {
 // may run over several pages). `vollstaendig` tells whether the second packet ended inside `buf`.
 struct OggPakete {
     std::string erstes, zweites;
-    int fertig = 0;  // packets completed
+    int fertig = 0; // packets completed
     bool zweites_begonnen = false;
-    std::size_t zweites_start = 0;  // file offset of the page where the second packet begins
+    std::size_t zweites_start = 0; // file offset of the page where the second packet begins
 };
 
 OggPakete ogg_pakete(std::string_view buf) {
@@ -111,7 +122,7 @@ OggPakete ogg_pakete(std::string_view buf) {
             serial = s;
         erste_seite = false;
         std::size_t daten = pos + 27 + segmente;
-        if (s != serial) {  // another stream multiplexed in: its pages are skipped
+        if (s != serial) { // another stream multiplexed in: its pages are skipped
             std::size_t laenge = 0;
             for (std::size_t i = 0; i < segmente; ++i)
                 laenge += b(*lacing, i);
@@ -131,7 +142,7 @@ OggPakete ogg_pakete(std::string_view buf) {
             ziel.append(buf.substr(daten, n));
             daten += n;
             if (n < l)
-                return p;  // the page runs past what was read
+                return p; // the page runs past what was read
             if (l < 255)
                 ++p.fertig;
         }
@@ -142,8 +153,7 @@ OggPakete ogg_pakete(std::string_view buf) {
 
 } // namespace
 
-void TAdvancedVORBIS::kommentare_auswerten(TAdvancedDatahandler &dh, std::string_view block,
-                                           long long dateioffset) {
+void TAdvancedVORBIS::kommentare_auswerten(TAdvancedDatahandler &dh, std::string_view block, long long dateioffset) {
     md::ByteCursor c(block);
     auto vendorlen = c.u32le();
     if (!vendorlen || !c.skip(*vendorlen))
@@ -202,8 +212,8 @@ void TAdvancedVORBIS::flac_auswerten(TAdvancedDatahandler &dh, std::string_view 
         std::uint8_t typ = b(kopf, pos) & 0x7F;
         if (typ == 127)
             break;
-        std::size_t laenge = (std::size_t{b(kopf, pos + 1)} << 16) | (std::size_t{b(kopf, pos + 2)} << 8) |
-                             b(kopf, pos + 3);
+        std::size_t laenge =
+            (std::size_t{b(kopf, pos + 1)} << 16) | (std::size_t{b(kopf, pos + 2)} << 8) | b(kopf, pos + 3);
         std::size_t inhalt = pos + 4;
         if (typ == 4) {
             hat_kommentar = true;
@@ -398,9 +408,9 @@ void felder_trimmen(RAdvancedTags &t) {
 // What a FLAC reader must find in the new metadata: the fields Vorbis comments hold and the covers.
 std::string vergleichen(const TAdvancedDatahandler &soll, const TAdvancedDatahandler &ist) {
     const RAdvancedTags &a = soll.fTags, &b = ist.fTags;
-    if (a.Track != b.Track || a.Title != b.Title || a.Artist != b.Artist || a.Album != b.Album ||
-        a.Year != b.Year || a.genre != b.genre || a.comment != b.comment || a.orgartist != b.orgartist ||
-        a.composer != b.composer || a.copyright != b.copyright || a.encoder != b.encoder || a.bpm != b.bpm)
+    if (a.Track != b.Track || a.Title != b.Title || a.Artist != b.Artist || a.Album != b.Album || a.Year != b.Year ||
+        a.genre != b.genre || a.comment != b.comment || a.orgartist != b.orgartist || a.composer != b.composer ||
+        a.copyright != b.copyright || a.encoder != b.encoder || a.bpm != b.bpm)
         return "VORBIS_COMMENT";
     std::size_t j = 0;
     for (const RCover &c : soll.fCovers) {

@@ -19,10 +19,10 @@ std::string *feld(RAdvancedTags &t, std::string_view id) {
         std::string RAdvancedTags::*feld;
     };
     static const Zeile tabelle[] = {
-        {"ITRK", &RAdvancedTags::Track},   {"INAM", &RAdvancedTags::Title},     {"IART", &RAdvancedTags::Artist},
-        {"IALB", &RAdvancedTags::Album},   {"IYER", &RAdvancedTags::Year},      {"IGNR", &RAdvancedTags::genre},
-        {"ICMT", &RAdvancedTags::comment}, {"ICOM", &RAdvancedTags::composer},  {"IURL", &RAdvancedTags::url},
-        {"BCPR", &RAdvancedTags::copyright}, {"ISFT", &RAdvancedTags::encoder}, {"IPBM", &RAdvancedTags::bpm},
+        {"ITRK", &RAdvancedTags::Track},     {"INAM", &RAdvancedTags::Title},    {"IART", &RAdvancedTags::Artist},
+        {"IALB", &RAdvancedTags::Album},     {"IYER", &RAdvancedTags::Year},     {"IGNR", &RAdvancedTags::genre},
+        {"ICMT", &RAdvancedTags::comment},   {"ICOM", &RAdvancedTags::composer}, {"IURL", &RAdvancedTags::url},
+        {"BCPR", &RAdvancedTags::copyright}, {"ISFT", &RAdvancedTags::encoder},  {"IPBM", &RAdvancedTags::bpm},
     };
     for (const Zeile &z : tabelle)
         if (id == z.id)
@@ -90,7 +90,7 @@ bool TAdvancedWav::wav_auswerten(TAdvancedDatahandler &dh, const md::BoundedFile
             return false;
         std::uint32_t g = *md::ByteCursor(h, 8).peek_u32le(4) & 0x7FFFFFFFu;
         if (g == 0)
-            return false;  // "framelen"
+            return false; // "framelen"
         if (pf::ascii_lower(pf::trim(std::string_view(h, 4))) == "list") {
             liste = pos;
             listengroesse = g;

@@ -20,29 +20,25 @@ constexpr std::uint64_t max_header = 64u << 20;
 // String attributes and their fields, in the order a save writes them. The first name is the one written.
 struct Zeile {
     const char *name;
-    const char *auch;  // read as well
+    const char *auch; // read as well
     std::string RAdvancedTags::*feld;
 };
 const Zeile tabelle[] = {
-    {"Author", nullptr, &RAdvancedTags::Artist},
-    {"Title", nullptr, &RAdvancedTags::Title},
-    {"WM/Genre", nullptr, &RAdvancedTags::genre},
-    {"Copyright", "WM/Publisher", &RAdvancedTags::copyright},
-    {"WM/Composer", nullptr, &RAdvancedTags::composer},
-    {"Description", nullptr, &RAdvancedTags::comment},
-    {"WM/AuthorURL", nullptr, &RAdvancedTags::url},
-    {"WM/BeatsPerMinute", "WM/BPM", &RAdvancedTags::bpm},
-    {"WM/EncodedBy", nullptr, &RAdvancedTags::encoder},
-    {"WM/OriginalArtist", nullptr, &RAdvancedTags::orgartist},
-    {"WM/AlbumTitle", nullptr, &RAdvancedTags::Album},
-    {"WM/Year", nullptr, &RAdvancedTags::Year},
+    {"Author", nullptr, &RAdvancedTags::Artist},        {"Title", nullptr, &RAdvancedTags::Title},
+    {"WM/Genre", nullptr, &RAdvancedTags::genre},       {"Copyright", "WM/Publisher", &RAdvancedTags::copyright},
+    {"WM/Composer", nullptr, &RAdvancedTags::composer}, {"Description", nullptr, &RAdvancedTags::comment},
+    {"WM/AuthorURL", nullptr, &RAdvancedTags::url},     {"WM/BeatsPerMinute", "WM/BPM", &RAdvancedTags::bpm},
+    {"WM/EncodedBy", nullptr, &RAdvancedTags::encoder}, {"WM/OriginalArtist", nullptr, &RAdvancedTags::orgartist},
+    {"WM/AlbumTitle", nullptr, &RAdvancedTags::Album},  {"WM/Year", nullptr, &RAdvancedTags::Year},
 };
 constexpr const char *rating_name = "Rating";
 constexpr const char *track_name = "WM/TrackNumber";
 constexpr const char *skala_name = "WM/SharedUserRating";
 constexpr std::uint32_t skala[] = {0, 1, 25, 50, 75, 99};
 
-std::string fehlertext_oeffnen(const std::string &filename) { return filename + " konnte nicht geöffnet werden!"; }
+std::string fehlertext_oeffnen(const std::string &filename) {
+    return filename + " konnte nicht geöffnet werden!";
+}
 
 std::string le32(std::uint32_t n) {
     return {static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16), static_cast<char>(n >> 24)};
@@ -60,8 +56,8 @@ bool eigenes_rating(const std::string &text, RAdvancedTags &t) {
 }
 
 // The header of an open file: its size from the first 30 bytes, then the whole object.
-bool header_holen(const std::function<long long(void *, std::size_t, std::uint64_t)> &lesen,
-                  std::uint64_t dateigroesse, asf::Header &h, std::string &fehler) {
+bool header_holen(const std::function<long long(void *, std::size_t, std::uint64_t)> &lesen, std::uint64_t dateigroesse,
+                  asf::Header &h, std::string &fehler) {
     char erste[30];
     if (lesen(erste, 30, 0) != 30) {
         fehler = "kein ASF-Kopf";
@@ -114,7 +110,7 @@ std::string TAdvancedWMA::wert_text(const asf::Attribut &a) {
         return std::to_string(n);
     case asf::t_word:
         return std::to_string(n & 0xFFFF);
-    default:  // bytes and GUIDs have no text
+    default: // bytes and GUIDs have no text
         return {};
     }
 }

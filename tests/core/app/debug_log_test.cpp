@@ -29,8 +29,8 @@ protected:
 
     TempDir dir;
     ui::RecordingDialogs dialogs;
-    test::Streng streng {dialogs};
-    test::FixedClock uhr {{2024, 3, 7, 9, 5, 0, 0}};
+    test::Streng streng{dialogs};
+    test::FixedClock uhr{{2024, 3, 7, 9, 5, 0, 0}};
     DebugLog log;
 };
 
@@ -71,7 +71,10 @@ TEST_F(DebugLogTest, CharactersAreStoredAsTheLowByteOfTheirCode) {
     log.Debug_Log("Größe €Ł");
     const std::string bytes = test::read_bytes(datei());
     EXPECT_EQ(bytes.substr(0, 9), "Start \xE4\r\n");
-    EXPECT_NE(bytes.find("> Gr\xF6\xDF" "e \xAC" "A\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("> Gr\xF6\xDF"
+                         "e \xAC"
+                         "A\r\n"),
+              std::string::npos);
     EXPECT_NE(log.debug_dump().find("> Größe ¬A\r\n"), std::string::npos);
 }
 

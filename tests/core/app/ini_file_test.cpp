@@ -36,9 +36,8 @@ TEST(IniLesen, PrivateProfileRules) {
     // The first of two sections of the same name is the one searched.
     EXPECT_EQ(ini.lesen("KONFIG", "nurzweite"), std::nullopt);
     EXPECT_EQ(ini.read_string("FEHLT", "x", "vorgabe"), "vorgabe");
-    EXPECT_EQ(ini.sections(), (std::vector<std::string> {"Konfig"}));
-    EXPECT_EQ(ini.keys("konfig"),
-              (std::vector<std::string> {"Name", "zitat", "einfach", "halb", "leer", "gleich"}));
+    EXPECT_EQ(ini.sections(), (std::vector<std::string>{"Konfig"}));
+    EXPECT_EQ(ini.keys("konfig"), (std::vector<std::string>{"Name", "zitat", "einfach", "halb", "leer", "gleich"}));
 }
 
 TEST(IniLesen, NumbersAndBooleans) {
@@ -46,10 +45,14 @@ TEST(IniLesen, NumbersAndBooleans) {
         const char *wert;
         std::int32_t zahl;
     } faelle[] = {
-        {"12", 12},   {" 7 ", 7},      {"-3", -3},          {"+4", 4},          {"$1F", 31},
-        {"0x10", 16}, {"abc", -99},    {"12abc", -99},      {"", -99},          {"1.5", -99},
-        {"-", -99},   {"2147483647", 2147483647},           {"2147483648", -99}, {"-2147483648", -2147483647 - 1},
-        {"$FFFFFFFF", -1},             {"99999999999", -99},
+        {"12", 12},          {" 7 ", 7},
+        {"-3", -3},          {"+4", 4},
+        {"$1F", 31},         {"0x10", 16},
+        {"abc", -99},        {"12abc", -99},
+        {"", -99},           {"1.5", -99},
+        {"-", -99},          {"2147483647", 2147483647},
+        {"2147483648", -99}, {"-2147483648", -2147483647 - 1},
+        {"$FFFFFFFF", -1},   {"99999999999", -99},
     };
     for (const auto &f : faelle) {
         auto ini = IniFile::parse(std::string("[S]\nk=") + f.wert + "\n");
@@ -121,15 +124,18 @@ TEST(IniSchreiben, ValueStaysOneLineAndKeepsItsQuotes) {
 }
 
 TEST(IniKodierung, Windows1252IsKeptWhileEveryCharacterFits) {
-    auto ini = IniFile::parse("[KONFIG]\r\nAKTUELL=H\xF6rb\xFC" "cher\r\n");
+    auto ini = IniFile::parse("[KONFIG]\r\nAKTUELL=H\xF6rb\xFC"
+                              "cher\r\n");
     EXPECT_EQ(ini.kodierung(), IniFile::Kodierung::Ansi);
     EXPECT_EQ(ini.lesen("KONFIG", "AKTUELL"), "Hörbücher");
     ini.write_string("KONFIG", "Preis", "5 €");
-    EXPECT_EQ(ini.bytes(), "[KONFIG]\r\nAKTUELL=H\xF6rb\xFC" "cher\r\nPreis=5 \x80\r\n");
+    EXPECT_EQ(ini.bytes(), "[KONFIG]\r\nAKTUELL=H\xF6rb\xFC"
+                           "cher\r\nPreis=5 \x80\r\n");
 }
 
 TEST(IniKodierung, CharacterOutsideWindows1252TurnsTheFileIntoUtf8) {
-    auto ini = IniFile::parse("[KONFIG]\r\nAKTUELL=H\xF6rb\xFC" "cher\r\n");
+    auto ini = IniFile::parse("[KONFIG]\r\nAKTUELL=H\xF6rb\xFC"
+                              "cher\r\n");
     ini.write_string("KONFIG", "suchbegriff1", "Łódź → Kraków");
     const std::string bytes = ini.bytes();
     EXPECT_EQ(bytes, "[KONFIG]\r\nAKTUELL=Hörbücher\r\nsuchbegriff1=Łódź → Kraków\r\n");

@@ -18,10 +18,8 @@ TEST(Version, ShortAndLongForms) {
         platform::VersionNumbers v;
         const char *kurz, *lang;
     } faelle[] = {
-        {{3, 4, 0, 7}, "3.04", "3.04.00.07"},
-        {{3, 4, 26, 0}, "3.04z", "3.04.26.00"},
-        {{5, 7, 2, 0}, "5.07b", "5.07.02.00"},
-        {{5, 7, 1, 123}, "5.07a", "5.07.01.123"},
+        {{3, 4, 0, 7}, "3.04", "3.04.00.07"},     {{3, 4, 26, 0}, "3.04z", "3.04.26.00"},
+        {{5, 7, 2, 0}, "5.07b", "5.07.02.00"},    {{5, 7, 1, 123}, "5.07a", "5.07.01.123"},
         {{10, 12, 0, 0}, "10.12", "10.12.00.00"},
     };
     for (const auto &f : faelle) {
@@ -65,8 +63,8 @@ TEST_F(ShellTest, ProgramGetsItsParametersAsArgumentsWithoutAShell) {
     // A bare program name is looked up on PATH.
     EXPECT_EQ(shell_ausfuehren("open", "env", "--x"), SHELL_OK);
     ASSERT_EQ(starter.auftraege.size(), 2u);
-    EXPECT_EQ(starter.auftraege[0], (StartAuftrag {env_programm, {"-e", "/Musik/a b;$(touch x).mp3"}, d.path()}));
-    EXPECT_EQ(starter.auftraege[1], (StartAuftrag {env_programm, {"--x"}, ""}));
+    EXPECT_EQ(starter.auftraege[0], (StartAuftrag{env_programm, {"-e", "/Musik/a b;$(touch x).mp3"}, d.path()}));
+    EXPECT_EQ(starter.auftraege[1], (StartAuftrag{env_programm, {"--x"}, ""}));
 }
 
 TEST_F(ShellTest, DocumentsFoldersAndLinksGoToXdgOpen) {
@@ -78,9 +76,9 @@ TEST_F(ShellTest, DocumentsFoldersAndLinksGoToXdgOpen) {
     EXPECT_EQ(shell_ausfuehren("Open", d.path(), ""), SHELL_OK);
     EXPECT_EQ(shell_ausfuehren("Open", "https://example.invalid/a b", ""), SHELL_OK);
     ASSERT_EQ(starter.auftraege.size(), 3u);
-    EXPECT_EQ(starter.auftraege[0], (StartAuftrag {"xdg-open", {d / "lied.mp3"}, ""}));
-    EXPECT_EQ(starter.auftraege[1], (StartAuftrag {"xdg-open", {d.path()}, ""}));
-    EXPECT_EQ(starter.auftraege[2], (StartAuftrag {"xdg-open", {"https://example.invalid/a b"}, ""}));
+    EXPECT_EQ(starter.auftraege[0], (StartAuftrag{"xdg-open", {d / "lied.mp3"}, ""}));
+    EXPECT_EQ(starter.auftraege[1], (StartAuftrag{"xdg-open", {d.path()}, ""}));
+    EXPECT_EQ(starter.auftraege[2], (StartAuftrag{"xdg-open", {"https://example.invalid/a b"}, ""}));
 }
 
 TEST_F(ShellTest, ErrorCodes) {
@@ -105,7 +103,7 @@ TEST_F(ShellTest, OpenWithNeverStartsTheFileItself) {
     EXPECT_TRUE(oeffnen_mit(env_programm));
     EXPECT_FALSE(oeffnen_mit(d / "fehlt"));
     ASSERT_EQ(starter.auftraege.size(), 1u);
-    EXPECT_EQ(starter.auftraege[0], (StartAuftrag {"xdg-open", {env_programm}, ""}));
+    EXPECT_EQ(starter.auftraege[0], (StartAuftrag{"xdg-open", {env_programm}, ""}));
 }
 
 } // namespace

@@ -26,9 +26,9 @@ protected:
     IniFile datei_ini() const { return IniFile::parse(test::read_bytes(datei())); }
 
     TempDir dir;
-    test::FixedClock uhr {{2024, 3, 7, 9, 5, 0, 0}};
+    test::FixedClock uhr{{2024, 3, 7, 9, 5, 0, 0}};
     ui::RecordingDialogs dialogs;
-    test::Streng streng {dialogs};
+    test::Streng streng{dialogs};
 };
 
 constexpr std::int32_t tag_2024_03_07 = 45358;
@@ -300,7 +300,7 @@ TEST_F(KonfigTest, RestoringDefaultsKeepsTheUseridAndABackup) {
     EXPECT_EQ(test::read_bytes(dir / "Klangkiste.inibackup_2024-03-07_09_05_00"), vorher);
     EXPECT_EQ(test::read_bytes(datei()), "[KONFIG]\r\nuserid=KXABYQWERTPLMNBVCXYUIOPAS\r\n");
     EXPECT_EQ(dialogs.entries(),
-              (std::vector<ui::RecordingDialogs::Entry> {
+              (std::vector<ui::RecordingDialogs::Entry>{
                   {MessageKind::Confirmation, "Achtung: Ihre aktuelle Konfiguration wird jetzt gelöscht!"},
                   {MessageKind::Confirmation, "Achtung: Ihre aktuelle Konfiguration wird jetzt gelöscht!"},
                   {MessageKind::Information, "Konfiguration wurde entfernt, Startkonfiguration wird "

@@ -64,7 +64,7 @@ protected:
 
     TempDir programm, daten, sperren;
     ui::RecordingDialogs dialogs;
-    test::Streng streng {dialogs};
+    test::Streng streng{dialogs};
 };
 
 TEST_F(StartTest, StartWithDataFolderBuildsTheStructure) {
@@ -170,15 +170,17 @@ TEST_F(StartTest, FatalChecksEndTheStart) {
     // No usable data folder.
     EXPECT_FALSE(programm_starten(optionen({"--data", "/proc/klangkiste"}), dialogs));
     EXPECT_EQ(dialogs.last_text(), "Interner Fehler: Es konnte kein Datenpfad gefunden/erzeugt werden!\n\r"
-                                   "Startpfad:" + programm / "bin" + "\n\rDatenpfad:\n\r\n\r"
-                                   "Sollte dieses Problem permanent auftreten, wenden Sie sich bitte an den "
-                                   "technischen Support!");
+                                   "Startpfad:" +
+                                       programm / "bin" +
+                                       "\n\rDatenpfad:\n\r\n\r"
+                                       "Sollte dieses Problem permanent auftreten, wenden Sie sich bitte an den "
+                                       "technischen Support!");
 
     // A file where a subfolder must go.
     test::write_bytes(daten / "UserPlaylists", "");
     EXPECT_FALSE(programm_starten(optionen({"--data", daten.path()}), dialogs));
-    EXPECT_EQ(dialogs.last_text(), "Fehler: Verzeichnisstuktur konnte nicht angelegt werden\n\rDatenpfad: " +
-                                       daten.path());
+    EXPECT_EQ(dialogs.last_text(),
+              "Fehler: Verzeichnisstuktur konnte nicht angelegt werden\n\rDatenpfad: " + daten.path());
     EXPECT_TRUE(platform::folder_exists(daten / "index"));
     EXPECT_FALSE(platform::path_exists(daten / "download"));
 
@@ -203,7 +205,9 @@ TEST(SupportMail, BodyCarriesAReportOnlyWhenThereIsOne) {
     std::string os;
     GetOSVersion(major, minor, os);
     const std::string kopf = "<Ihre Nachricht>\r\n\r\n------------------------------------------\r\n"
-                             "Betriebssystem: " + os + "\r\nProgrammversion: Klangkiste 1.00\r\n"
+                             "Betriebssystem: " +
+                             os +
+                             "\r\nProgrammversion: Klangkiste 1.00\r\n"
                              "User: ABC_U7_D12\r\n";
     EXPECT_EQ(feedbackmail_text("Klangkiste", "1.00", "ABC", " \r\n ", 12, 7), kopf);
     EXPECT_EQ(feedbackmail_text("Klangkiste", "1.00", "ABC", "Bericht", 12, 7), kopf + "\r\nReport:\r\nBericht");
@@ -212,23 +216,23 @@ TEST(SupportMail, BodyCarriesAReportOnlyWhenThereIsOne) {
 TEST(SupportMail, SendingHandsTheLinkToTheDesktop) {
     test::RecordingStarter starter;
     ui::RecordingDialogs dialogs;
-    test::Streng streng {dialogs};
+    test::Streng streng{dialogs};
     EXPECT_TRUE(mailsenden("s@x.invalid", "Feedback", "a b", dialogs));
     ASSERT_EQ(starter.auftraege.size(), 1u);
-    EXPECT_EQ(starter.auftraege[0], (StartAuftrag {"xdg-open", {"mailto:s@x.invalid?subject=Feedback&body=a%20b"}, ""}));
+    EXPECT_EQ(starter.auftraege[0], (StartAuftrag{"xdg-open", {"mailto:s@x.invalid?subject=Feedback&body=a%20b"}, ""}));
 
     test::RecordingStarter scheitert(false, "xdg-open: nicht gefunden");
     EXPECT_FALSE(mailsenden("s@x.invalid", "Feedback", "a b", dialogs));
-    EXPECT_EQ(dialogs.entries(), (std::vector<ui::RecordingDialogs::Entry> {
-                                     {MessageKind::Warning, "xdg-open: nicht gefunden"}}));
+    EXPECT_EQ(dialogs.entries(),
+              (std::vector<ui::RecordingDialogs::Entry>{{MessageKind::Warning, "xdg-open: nicht gefunden"}}));
 }
 
 TEST(AppExceptionTest, ReportNamesActiveAndVisibleWindows) {
     FensterZustand fenster;
-    fenster.aktives_fenster = FensterInfo {"Mainform", ControlInfo {"E_suche", "QLineEdit"}, true};
-    fenster.fenster = {{"Mainform", ControlInfo {"E_suche", "QLineEdit"}, true},
+    fenster.aktives_fenster = FensterInfo{"Mainform", ControlInfo{"E_suche", "QLineEdit"}, true};
+    fenster.fenster = {{"Mainform", ControlInfo{"E_suche", "QLineEdit"}, true},
                        {"AlbenExplorer", std::nullopt, true},
-                       {"frmkonfig", ControlInfo {"B_ok", "QPushButton"}, false}};
+                       {"frmkonfig", ControlInfo{"B_ok", "QPushButton"}, false}};
     EXPECT_EQ(exception_bericht("Zugriffsverletzung", "DUMP", fenster),
               "Exception: Zugriffsverletzung\n\r\n\rDUMP\n\r\n\r"
               "Active Form: Mainform Aktive Control: E_suche [QLineEdit]\n\r\n\r"
@@ -240,7 +244,7 @@ TEST(AppExceptionTest, ReportNamesActiveAndVisibleWindows) {
 TEST(AppExceptionTest, AsksAndSendsOnlyOnYes) {
     test::RecordingStarter starter;
     ui::RecordingDialogs dialogs;
-    test::Streng streng {dialogs};
+    test::Streng streng{dialogs};
     MailAbsender absender;
     absender.version = "1.00";
     absender.userid = "ABC";
@@ -255,13 +259,14 @@ TEST(AppExceptionTest, AsksAndSendsOnlyOnYes) {
     AppException("kaputt", {}, absender, dialogs);
     ASSERT_EQ(starter.auftraege.size(), 1u);
     const std::string link = starter.auftraege[0].argumente.at(0);
-    EXPECT_EQ(link.rfind("mailto:support@klangkiste.invalid?subject=ExceptionReport&body=%3CIhre", 0), std::string::npos);
+    EXPECT_EQ(link.rfind("mailto:support@klangkiste.invalid?subject=ExceptionReport&body=%3CIhre", 0),
+              std::string::npos);
     EXPECT_EQ(link.rfind("mailto:support@klangkiste.invalid?subject=ExceptionReport&body=<Ihre%20Nachricht>", 0), 0u);
     // The report follows with the state of the action log.
     EXPECT_NE(link.find("Report:%0D%0AException:%20kaputt%0A%0D%0A%0Ddebugdump%20fehler:%20debug%20nicht%20aktiv!"),
               std::string::npos)
         << link;
-    EXPECT_EQ(dialogs.texts(), (std::vector<std::string> {frage, frage}));
+    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{frage, frage}));
 }
 
 } // namespace

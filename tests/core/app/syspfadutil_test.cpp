@@ -21,7 +21,7 @@ class DatenpfadTest : public ::testing::Test {
 protected:
     TempDir appdata, allusers;
     ui::RecordingDialogs dialogs;
-    test::Streng streng {dialogs};
+    test::Streng streng{dialogs};
 };
 
 TEST_F(DatenpfadTest, ExistingAppdataFolderWinsOverAllUsersFolder) {
@@ -61,8 +61,7 @@ TEST_F(DatenpfadTest, ExistingButReadOnlyDataFolderIsSkipped) {
 }
 
 TEST_F(DatenpfadTest, UnsetVariablesUseXdgDataHomeAndNoUsableFolderGivesEmpty) {
-    ScopedEnv a("APPDATA", std::nullopt), b("ALLUSERSPROFILE", schreibgeschuetzt),
-        x("XDG_DATA_HOME", appdata.path());
+    ScopedEnv a("APPDATA", std::nullopt), b("ALLUSERSPROFILE", schreibgeschuetzt), x("XDG_DATA_HOME", appdata.path());
     EXPECT_EQ(appdata_pfad(), appdata.path());
     EXPECT_EQ(datenpfad_ermitteln("Klangkiste", true, dialogs), appdata / "Klangkiste");
 
@@ -78,9 +77,9 @@ TEST_F(DatenpfadTest, FailedCreationWarnsWithTheCandidate) {
     EXPECT_EQ(datenpfad_ermitteln("blockiert/Klangkiste", true, dialogs), "");
     ASSERT_EQ(dialogs.entries().size(), 1u);
     EXPECT_EQ(dialogs.entries()[0],
-              (ui::RecordingDialogs::Entry {MessageKind::Warning,
-                                            appdata / "blockiert/Klangkiste" +
-                                                "\n\rFehler: Verzeichnisstuktur konnte nicht angelegt werden!"}));
+              (ui::RecordingDialogs::Entry{MessageKind::Warning,
+                                           appdata / "blockiert/Klangkiste" +
+                                               "\n\rFehler: Verzeichnisstuktur konnte nicht angelegt werden!"}));
 }
 
 TEST(Schreibtest, LeavesNoFileBehindAndFailsWhereNothingCanBeWritten) {
@@ -140,7 +139,7 @@ protected:
     void TearDown() override { gemerktes_verzeichnis_loeschen(); }
     TempDir d;
     ui::RecordingDialogs dialogs;
-    test::Streng streng {dialogs};
+    test::Streng streng{dialogs};
 };
 
 TEST_F(VerzeichnisWaehlenTest, RejectsInvalidTextAndRemembersTheChoice) {
@@ -150,11 +149,10 @@ TEST_F(VerzeichnisWaehlenTest, RejectsInvalidTextAndRemembersTheChoice) {
     EXPECT_TRUE(verzeichnis_waehlen(pfad, dialogs));
     EXPECT_EQ(pfad, d.path() + "/");
     EXPECT_EQ(gemerktes_verzeichnis(), d.path() + "/");
-    EXPECT_EQ(dialogs.entries(),
-              (std::vector<ui::RecordingDialogs::Entry> {
-                  {MessageKind::Folder, "Bitte Verzeichnis wählen"},
-                  {MessageKind::Error, "\"" + d / "gibtsnicht" + "\" ist ein ungültiger Pfad"},
-                  {MessageKind::Folder, "Bitte Verzeichnis wählen"}}));
+    EXPECT_EQ(dialogs.entries(), (std::vector<ui::RecordingDialogs::Entry>{
+                                     {MessageKind::Folder, "Bitte Verzeichnis wählen"},
+                                     {MessageKind::Error, "\"" + d / "gibtsnicht" + "\" ist ein ungültiger Pfad"},
+                                     {MessageKind::Folder, "Bitte Verzeichnis wählen"}}));
 
     // Cancel empties the text and keeps the remembered folder.
     dialogs.answer_text(std::nullopt);

@@ -73,7 +73,9 @@ dbrowdata row_of(long id, long ver) {
     return {"id" + std::to_string(id), std::to_string(ver), "/musik/" + payload + ".mp3", sub};
 }
 
-bool is_load_warning(const std::string &t) { return t.rfind("Warnung beim Laden von ", 0) == 0; }
+bool is_load_warning(const std::string &t) {
+    return t.rfind("Warnung beim Laden von ", 0) == 0;
+}
 
 void send(int fd, const std::string &line) {
     const std::string l = line + "\n";
@@ -224,8 +226,8 @@ bool verify(const std::string &dir, std::map<long, long> &model, const Op *infli
         } else {
             ++t.lost;
             ok = false;
-            why += "in-flight " + std::string(1, inflight->kind) + " id " + std::to_string(inflight->id) + " came back as " +
-                   std::to_string(got) + "; ";
+            why += "in-flight " + std::string(1, inflight->kind) + " id " + std::to_string(inflight->id) +
+                   " came back as " + std::to_string(got) + "; ";
             if (got == 0)
                 model.erase(inflight->id);
             else
@@ -284,7 +286,8 @@ int main(int argc, char **argv) {
         kills = std::atol(env);
     std::mt19937 rng(seed);
     const std::filesystem::path dir =
-        keep.empty() ? std::filesystem::temp_directory_path() / ("kk_crash_" + std::to_string(::getpid())) : std::filesystem::path(keep);
+        keep.empty() ? std::filesystem::temp_directory_path() / ("kk_crash_" + std::to_string(::getpid()))
+                     : std::filesystem::path(keep);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     {

@@ -218,9 +218,10 @@ TEST_F(Engine, SecondOpenerGetsReadOnly) {
     writer.db_addrow({"eins"});
     TDbDynGrid reader("r", dialogs);
     ASSERT_TRUE(reader.db_init(folder(), {"r"}, 9));
-    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{
-                                   "Achtung: ein anderer Prozess blockiert den Schreibzugriff auf " + path("r.db") +
-                                   "! Die Datei wurde im Lesemodus geöffnet (Rückschreiben von Daten ist nicht möglich)!"});
+    EXPECT_EQ(dialogs.texts(),
+              std::vector<std::string>{
+                  "Achtung: ein anderer Prozess blockiert den Schreibzugriff auf " + path("r.db") +
+                  "! Die Datei wurde im Lesemodus geöffnet (Rückschreiben von Daten ist nicht möglich)!"});
     EXPECT_EQ(reader.db_getdbfilesinf(), path("r.db") + " offen:J readonly:J\r");
     const std::string before = read_bytes(path("r.db"));
     EXPECT_TRUE(reader.db_updaterow(0, {"zwei"}));
@@ -336,9 +337,11 @@ TEST_F(Engine, ExportHandsOverEveryRecord) {
     write_bytes(path("e.db"), file);
     std::vector<std::string> seen;
     TDbDynGrid db("t", dialogs);
-    ASSERT_TRUE(db.db_initexport(folder(), {"e"}, [&](std::int64_t f, std::int64_t dc, const dbrowdata &v, std::int64_t n) {
-        seen.push_back(std::to_string(f) + "/" + std::to_string(dc) + "/" + v[0] + "," + v[1] + "/" + std::to_string(n));
-    }));
+    ASSERT_TRUE(
+        db.db_initexport(folder(), {"e"}, [&](std::int64_t f, std::int64_t dc, const dbrowdata &v, std::int64_t n) {
+            seen.push_back(std::to_string(f) + "/" + std::to_string(dc) + "/" + v[0] + "," + v[1] + "/" +
+                           std::to_string(n));
+        }));
     EXPECT_EQ(seen, (std::vector<std::string>{"0/3/a,b/1", "0/3/,/2", "0/3/c,d/3"}));
     // The export opens in memory mode 0: nothing is kept, every read goes to the file.
     EXPECT_TRUE(db.cell_is_placeholder(0, 1));

@@ -97,7 +97,8 @@ TEST_F(DbFormat, CreateFileRefusals) {
     std::vector<std::string> many(200, "parameter");
     dialogs.clear();
     EXPECT_FALSE(db.db_createfile(path("g.db"), 1, {true}, "", many));
-    EXPECT_EQ(dialogs.last_text(), "Fehler beim Erstellen von " + path("g.db") + "\n\rZu viele Parameter angegeben!(err=0)");
+    EXPECT_EQ(dialogs.last_text(),
+              "Fehler beim Erstellen von " + path("g.db") + "\n\rZu viele Parameter angegeben!(err=0)");
     // An existing file is replaced only after Yes.
     write_bytes(path("h.db"), "alt");
     dialogs.clear();
@@ -117,11 +118,16 @@ TEST_F(DbFormat, AppendedRecordBytes) {
     ASSERT_TRUE(db.db_init(folder(), {"x"}, 9));
     EXPECT_EQ(db.db_addrow({"a", "", "b"}), 0);
     const std::string b = read_bytes(path("x.db"));
-    EXPECT_EQ(b.substr(1024), "\x02" "0000000001\t0\x05" + bom + "a\x05" + bom + "\x05" + bom + "b\x05");
+    EXPECT_EQ(b.substr(1024), "\x02"
+                              "0000000001\t0\x05" +
+                                  bom + "a\x05" + bom + "\x05" + bom + "b\x05");
     EXPECT_EQ(b.substr(17, 10), "0000000001");
     EXPECT_EQ(db.rowinfo_text(0), "N\tx\t0000000001\t0\t1025\t" + std::to_string(b.size() - 1025) + "\t");
     // Structure bytes in a value are stored as blanks; TAB, LF and CR stay.
-    EXPECT_EQ(db.db_addrow({"a\x05" "b\x1b", "t\tl\nc\r", "\x01\x02\x08"}), 1);
+    EXPECT_EQ(db.db_addrow({"a\x05"
+                            "b\x1b",
+                            "t\tl\nc\r", "\x01\x02\x08"}),
+              1);
     EXPECT_EQ(db.getcell(0, 1), "a b ");
     EXPECT_EQ(db.getcell(1, 1), "t\tl\nc\r");
     EXPECT_EQ(db.getcell(2, 1), "   ");
@@ -170,22 +176,30 @@ TEST_F(DbFormat, HeaderChecks) {
 }
 
 TEST_F(DbFormat, LoadErrorsAreShownWithSource) {
-    write_bytes(path("b.db"), header(1, "1", 1) + "\x02" "00000x0001\t0\x05" + bom + "abc\x05");
+    write_bytes(path("b.db"), header(1, "1", 1) +
+                                  "\x02"
+                                  "00000x0001\t0\x05" +
+                                  bom + "abc\x05");
     TDbDynGrid db("Backupgrid", dialogs);
     EXPECT_FALSE(db.db_init(folder(), {"b"}, 9));
-    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{
-                                   "TDbDynGrid: db_addloadfromfile: Lesefehler(Pos) bei 1 (00000x0001)\n\rQuelle:Backupgrid",
-                                   "db_init() Exception: Init Fehler (laden): b!"}));
+    EXPECT_EQ(dialogs.texts(),
+              (std::vector<std::string>{
+                  "TDbDynGrid: db_addloadfromfile: Lesefehler(Pos) bei 1 (00000x0001)\n\rQuelle:Backupgrid",
+                  "db_init() Exception: Init Fehler (laden): b!"}));
     dialogs.clear();
-    write_bytes(path("b.db"), header(1, "1", 2) + rec(1, '0', {"x"}) + "\x02" "0000000002\t\x05" + bom + "abcdef\x05");
+    write_bytes(path("b.db"), header(1, "1", 2) + rec(1, '0', {"x"}) +
+                                  "\x02"
+                                  "0000000002\t\x05" +
+                                  bom + "abcdef\x05");
     EXPECT_FALSE(db.db_init(folder(), {"b"}, 9));
-    EXPECT_EQ(dialogs.texts().front(), "TDbDynGrid: db_addloadfromfile: Lesefehler(LoeschFlag) bei 2 ()\n\rQuelle:Backupgrid");
+    EXPECT_EQ(dialogs.texts().front(),
+              "TDbDynGrid: db_addloadfromfile: Lesefehler(LoeschFlag) bei 2 ()\n\rQuelle:Backupgrid");
     dialogs.clear();
     write_bytes(path("rev.db"), header(1, "1", 0).replace(15, 1, "B"));
     EXPECT_FALSE(db.db_init(folder(), {"nichtda"}, 9));
-    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{
-                                   "TDBdyngridimport DoConvert(): " + path("nichtda.db") + " existiert nicht!",
-                                   "db_init() Init Fehler (checkheaderrevision): \rnichtda!"}));
+    EXPECT_EQ(dialogs.texts(),
+              (std::vector<std::string>{"TDBdyngridimport DoConvert(): " + path("nichtda.db") + " existiert nicht!",
+                                        "db_init() Init Fehler (checkheaderrevision): \rnichtda!"}));
     dialogs.clear();
     EXPECT_FALSE(db.db_init(folder() + "/fehlt", {"b"}, 9));
     EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Pfad " + folder() + "/fehlt/ existiert nicht!"});
@@ -195,19 +209,26 @@ TEST_F(DbFormat, CountRepairPaddingDeletedAndAnsi) {
     // DC says 5, four record heads follow (one deleted, one padded with 0x00, one written without byte-order marks
     // in Windows-1252, one short fragment that is ignored).
     std::string file = header(2, "11", 5) + rec(7, '0', {"eins", "a\tb"}) + rec(0, '1', {"weg", "weg"}) +
-                       rec(9, '0', {"zwei", "z"}) + std::string(20, '\0') + "\x02" "0000000011\t0\x05" "K\xE4se\x05" "\x80\x05" +
-                       "\x02" "kurz";
+                       rec(9, '0', {"zwei", "z"}) + std::string(20, '\0') +
+                       "\x02"
+                       "0000000011\t0\x05"
+                       "K\xE4se\x05"
+                       "\x80\x05" +
+                       "\x02"
+                       "kurz";
     write_bytes(path("r.db"), file);
     TDbDynGrid db("t", dialogs);
     ASSERT_TRUE(db.db_init(folder(), {"r"}, 9));
-    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Warnung beim Laden von " + path("r.db") +
-                                                        ": Datenanzahl stimmt nicht! (ist/sol) 4 5\n\rFehler wurde korrigiert!"});
+    EXPECT_EQ(dialogs.texts(),
+              std::vector<std::string>{"Warnung beim Laden von " + path("r.db") +
+                                       ": Datenanzahl stimmt nicht! (ist/sol) 4 5\n\rFehler wurde korrigiert!"});
     EXPECT_EQ(read_bytes(path("r.db")).substr(17, 10), "0000000004");
     EXPECT_EQ(rows(db), (std::vector<std::string>{"eins|a\tb|", "zwei|z|", "Käse|€|"}));
     // The padded slot counts its 0x00 bytes; the deleted record is a free slot.
     const std::size_t third = file.find("0000000009");
     EXPECT_EQ(db.rowinfo_text(1), "N\tr\t0000000009\t0\t" + std::to_string(third) + "\t" +
-                                      std::to_string(dbformat::encode_record(9, '0', {"zwei", "z"}).size() + 20) + "\t");
+                                      std::to_string(dbformat::encode_record(9, '0', {"zwei", "z"}).size() + 20) +
+                                      "\t");
     const std::size_t second = file.find("0000000000\t1");
     EXPECT_EQ(db.freeslot_texts(), std::vector<std::string>{"N\tr\tx\tx\t" + std::to_string(second) + "\t" +
                                                             std::to_string(third - 1 - second) + "\t"});

@@ -59,7 +59,8 @@ TEST_F(Import, RevisionBBecomesRevisionC) {
     EXPECT_EQ(now[15], 'C');
     EXPECT_EQ(now.substr(17, 10), "0000000003");
     EXPECT_EQ(now.substr(39, 4), std::string("100") + '\0');
-    EXPECT_EQ(now.substr(1024, 14), "\x02" "0000000001\t0\x05");
+    EXPECT_EQ(now.substr(1024, 14), "\x02"
+                                    "0000000001\t0\x05");
 }
 
 TEST_F(Import, RevisionALinesAndShortLines) {
@@ -77,7 +78,8 @@ TEST_F(Import, BrokenRecordKeepsBackupAndRowsSoFar) {
     EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{
                                    "\"k.db\"" + conversion_note,
                                    "TDBdyngridimport DoConvert(): Die Altdaten konnten nicht konvertiert werden, ein "
-                                   "Backup der Daten wird in der Datei " + backup + " gehalten!"}));
+                                   "Backup der Daten wird in der Datei " +
+                                       backup + " gehalten!"}));
     EXPECT_EQ(cells(db), std::vector<std::string>{"gut"});
 }
 
@@ -87,7 +89,8 @@ TEST_F(Import, HeaderRevisionCheck) {
     ASSERT_TRUE(maker.db_createfile(path("c.db"), 1, {true}, "", {}));
     EXPECT_TRUE(TDBdyngridimport::checkheaderrevision(path("c.db"), convert, dialogs));
     EXPECT_FALSE(convert);
-    write_bytes(path("short.db"), "#DB\xA1" "00000");
+    write_bytes(path("short.db"), "#DB\xA1"
+                                  "00000");
     EXPECT_FALSE(TDBdyngridimport::checkheaderrevision(path("short.db"), convert, dialogs));
     write_bytes(path("other.db"), "XYZ" + std::string(20, 'C'));
     EXPECT_FALSE(TDBdyngridimport::checkheaderrevision(path("other.db"), convert, dialogs));
@@ -95,11 +98,16 @@ TEST_F(Import, HeaderRevisionCheck) {
     EXPECT_FALSE(TDBdyngridimport::checkheaderrevision(path("zero.db"), convert, dialogs));
     EXPECT_EQ(dialogs.texts(), std::vector<std::string>(3, "checkheader(): Headerprüfung fehlgeschlagen"));
     // A revision A header with a column count a file cannot hold is refused; the backup stays.
-    write_bytes(path("wide.db"), "#DB\xA1" "0000000001\xA1" "A\xA1" "999999999999\xA1" "1\xA1\r");
+    write_bytes(path("wide.db"), "#DB\xA1"
+                                 "0000000001\xA1"
+                                 "A\xA1"
+                                 "999999999999\xA1"
+                                 "1\xA1\r");
     dialogs.clear();
     TDBdyngridimport imp(path("wide.db"), dialogs);
     EXPECT_EQ(dialogs.texts(), std::vector<std::string>{
                                    "TDBdyngridimport DoConvert(): Die Altdaten konnten nicht konvertiert werden, ein "
-                                   "Backup der Daten wird in der Datei " + imp.backup_name() + " gehalten!"});
+                                   "Backup der Daten wird in der Datei " +
+                                   imp.backup_name() + " gehalten!"});
     EXPECT_FALSE(kk::platform::file_exists(path("wide.db")));
 }

@@ -114,7 +114,7 @@ TEST(Subfields, MergeRules) {
         int rule;
         const char *a, *b, *want;
     } cases[] = {{0, "a", "b", "a\t"}, {1, "a", "b", "a\t"}, {2, "a", "b", "b\t"}, {3, "", "b", "b\t"},
-                 {3, "a", "b", "a\t"}, {4, "a", "", "a\t"}, {4, "a", "b", "b\t"}, {7, "a", "b", "\t"}};
+                 {3, "a", "b", "a\t"}, {4, "a", "", "a\t"},  {4, "a", "b", "b\t"}, {7, "a", "b", "\t"}};
     for (const auto &c : cases) {
         EXPECT_TRUE(mergesubfields(c.a, c.b, {static_cast<std::uint8_t>(c.rule)}, out, &dialogs));
         EXPECT_EQ(out, c.want) << c.rule << c.a << c.b;

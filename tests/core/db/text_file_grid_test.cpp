@@ -12,9 +12,7 @@ using kk::db::test::write_bytes;
 using TextFile = DbTest;
 
 TEST_F(TextFile, WriteReadAppend) {
-    {
-        TTextFileWriter w(path("a.txt"), false);
-    }
+    { TTextFileWriter w(path("a.txt"), false); }
     EXPECT_EQ(read_bytes(path("a.txt")), "\xEF\xBB\xBF");
     {
         TTextFileWriter w(path("a.txt"), false);
@@ -26,8 +24,10 @@ TEST_F(TextFile, WriteReadAppend) {
         w.WriteLine("");
         w.WriteLine("drei");
     }
-    EXPECT_EQ(read_bytes(path("a.txt")), "\xEF\xBB\xBF" "eins\r\nzwei ä\r\n\r\ndrei\r\n");
-    write_bytes(path("b.txt"), "\xEF\xBB\xBF" "x\ny\r\nz");
+    EXPECT_EQ(read_bytes(path("a.txt")), "\xEF\xBB\xBF"
+                                         "eins\r\nzwei ä\r\n\r\ndrei\r\n");
+    write_bytes(path("b.txt"), "\xEF\xBB\xBF"
+                               "x\ny\r\nz");
     for (const auto &[file, want] : std::vector<std::pair<std::string, std::vector<std::string>>>{
              {"a.txt", {"eins", "zwei ä", "", "drei"}}, {"b.txt", {"x", "y", "z"}}}) {
         TTextFileReader r(path(file));
@@ -45,8 +45,8 @@ TEST_F(TextFile, RefusesFileWithoutMark) {
         TTextFileReader r(path("ansi.txt"));
         FAIL();
     } catch (const std::runtime_error &e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Datei " + path("ansi.txt") + " hat eine falsche Zeichenkodierung und kann daher nicht geladen werden!");
+        EXPECT_EQ(std::string(e.what()), "Datei " + path("ansi.txt") +
+                                             " hat eine falsche Zeichenkodierung und kann daher nicht geladen werden!");
     }
     EXPECT_THROW(TTextFileReader(path("none.txt")), std::runtime_error);
 }
@@ -188,7 +188,8 @@ TEST_F(DynGrid, TextFileForm) {
     g.setcell(1, 0, "a¡b");
     g.setcell(2, 1, "ende");
     ASSERT_TRUE(g.savetofile(path("g.txt"), " liste "));
-    EXPECT_EQ(read_bytes(path("g.txt")), "\xEF\xBB\xBF" "LISTE\r\neins zwei¡a b¡¡\r\n¡¡ende¡\r\n");
+    EXPECT_EQ(read_bytes(path("g.txt")), "\xEF\xBB\xBF"
+                                         "LISTE\r\neins zwei¡a b¡¡\r\n¡¡ende¡\r\n");
     TdynGrid h("h", dialogs);
     h.setcolcount(2);
     ASSERT_TRUE(h.loadfromfile(path("g.txt"), "Liste"));
@@ -212,7 +213,8 @@ TEST_F(DynGrid, TextFileForm) {
                       " hat eine falsche Zeichenkodierung und kann daher nicht geladen werden!\n\rQuelle:h",
               }));
     // Lines without the final mark and empty lines.
-    write_bytes(path("loose.txt"), "\xEF\xBB\xBF" "a¡b\r\n\r\nc\r\n");
+    write_bytes(path("loose.txt"), "\xEF\xBB\xBF"
+                                   "a¡b\r\n\r\nc\r\n");
     ASSERT_TRUE(h.loadfromfile(path("loose.txt")));
     EXPECT_EQ(h.rowcount(), 2);
     EXPECT_EQ(h.getcell(1, 0), "b");

@@ -5,7 +5,9 @@
 
 namespace kk::indexing {
 
-void PrintTo(const Rcueentry &e, std::ostream *os) { *os << "{" << e.title << "|" << e.artist << "|" << e.index << "}"; }
+void PrintTo(const Rcueentry &e, std::ostream *os) {
+    *os << "{" << e.title << "|" << e.artist << "|" << e.index << "}";
+}
 
 namespace {
 

@@ -70,11 +70,10 @@ TEST_F(BuildTest, FullBuildWritesRowsByTheRecordRules) {
     EXPECT_FALSE(u.fortschritt.sichtbar); // nothing logged: the window closed
 
     const auto zeilen = u.zeilen("Musik");
-    EXPECT_EQ(namen(zeilen), (std::vector<std::string>{" - Café ohne Sänger [CUE 07:00:10]", "Band - Song (Remix)",
-                                                       "Queen - Daten [CUE 03:12:40]",
-                                                       "Queen - Intro [CUE 00:00:00]", "album [CUE]",
-                                                       "keine_audio [CUE]", "notag", "unknown_artist",
-                                                       "wav_stereo"}));
+    EXPECT_EQ(namen(zeilen),
+              (std::vector<std::string>{" - Café ohne Sänger [CUE 07:00:10]", "Band - Song (Remix)",
+                                        "Queen - Daten [CUE 03:12:40]", "Queen - Intro [CUE 00:00:00]", "album [CUE]",
+                                        "keine_audio [CUE]", "notag", "unknown_artist", "wav_stereo"}));
     const auto *z = zeile_von(zeilen, remix);
     ASSERT_TRUE(z);
     EXPECT_EQ((*z)[2], "");
@@ -149,8 +148,8 @@ TEST_F(BuildTest, OneHourToleranceAndCueSheetsAreNeverRefreshed) {
     ASSERT_TRUE(u.bauen("T", false, liste()));
     const auto t_a = *platform::file_mtime(a);
     const auto t_b = *platform::file_mtime(b);
-    mtime_setzen(a, t_a + 3600);  // summer time: same file
-    mtime_setzen(b, t_b - 3601);  // more than an hour: refreshed
+    mtime_setzen(a, t_a + 3600); // summer time: same file
+    mtime_setzen(b, t_b - 3601); // more than an hour: refreshed
     mtime_setzen(cue, t_b + 9999);
     u.dialogs.clear();
     ASSERT_TRUE(u.bauen("T", true, liste()));
@@ -345,12 +344,12 @@ TEST_F(BuildTest, UnreachableRule) {
         bool unerreichbar;
     };
     const Fall faelle[] = {
-        {ordner() + "media/user/Weg/Album/a.mp3", true},   // below a mount area
-        {ordner() + "media/Weg/a.mp3", true},              // the mount area itself
-        {ordner() + "leer/Musik/a.mp3", true},             // an empty mount folder
-        {ordner() + "voll/Album/a.mp3", false},            // a folder gone from a disk that is there
-        {ordner() + "voll/a.mp3", false},                  // the folder is there: the file is gone
-        {ordner() + "media/user/Stick/a.mp3", false},      // the medium's folder is there
+        {ordner() + "media/user/Weg/Album/a.mp3", true}, // below a mount area
+        {ordner() + "media/Weg/a.mp3", true},            // the mount area itself
+        {ordner() + "leer/Musik/a.mp3", true},           // an empty mount folder
+        {ordner() + "voll/Album/a.mp3", false},          // a folder gone from a disk that is there
+        {ordner() + "voll/a.mp3", false},                // the folder is there: the file is gone
+        {ordner() + "media/user/Stick/a.mp3", false},    // the medium's folder is there
         {"C:\\Musik\\a.mp3", true},
         {"\\\\server\\share\\a.mp3", true},
     };

@@ -5,9 +5,9 @@
 
 #include "app/ini_file.h"
 #include "index/index_record.h"
-#include "platform/text.h"
 #include "index_test_util.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace kk::indexing {
 namespace {

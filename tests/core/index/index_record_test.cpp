@@ -102,7 +102,7 @@ TEST(ZinfLesen, ContainerFilesGetLengthRateChannelsAndBitRate) {
     };
     const Fall faelle[] = {
         {"vorbis_stereo.ogg", "00:01", "2 Channels", "44100 Hz"}, {"opus_mono.opus", "00:00", "1 Channels", "48000 Hz"},
-        {"wmav2.wma", "00:01", "2 Channels", "44100 Hz"},        {"alac.m4a", "00:00", "1 Channels", "22050 Hz"},
+        {"wmav2.wma", "00:01", "2 Channels", "44100 Hz"},         {"alac.m4a", "00:00", "1 Channels", "22050 Hz"},
         {"adts.aac", "00:01", "2 Channels", "48000 Hz"},          {"pcm16.aiff", "00:00", "1 Channels", "22050 Hz"},
         {"video.webm", "00:01", "1 Channels", "48000 Hz"},
     };

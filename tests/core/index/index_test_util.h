@@ -20,7 +20,9 @@ namespace kk::indexing::testing {
 
 namespace fs = std::filesystem;
 
-inline std::string fixture(const std::string &name) { return std::string(KK_TEST_DATA) + "/index/" + name; }
+inline std::string fixture(const std::string &name) {
+    return std::string(KK_TEST_DATA) + "/index/" + name;
+}
 
 // A fresh folder under the test temp folder, removed at the end.
 class Scratch {

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "index/scanner.h"
-#include "media/file_types.h"
 #include "index_test_util.h"
+#include "media/file_types.h"
 #include "platform/files.h"
 
 namespace kk::indexing {
@@ -31,7 +31,9 @@ std::vector<std::string> relativ(const std::vector<std::string> &pfade, const Sc
 }
 
 struct ScannerTest : ::testing::Test {
-    ScannerTest() { dialogs.on_unexpected = [](const std::string &t) { ADD_FAILURE() << t; }; }
+    ScannerTest() {
+        dialogs.on_unexpected = [](const std::string &t) { ADD_FAILURE() << t; };
+    }
     ui::RecordingDialogs dialogs;
     ui::NullEventPump pumpe;
     Tsubdirectory scanner{dialogs, pumpe};
@@ -60,8 +62,9 @@ TEST_F(ScannerTest, WalksBreadthFirstAndSkipsExcludedLinksAndSpecialFiles) {
     // With debug on, the excluded names are logged, and the log keeps the window open with a note.
     ASSERT_EQ(scanner.Log.size(), 2u);
     EXPECT_NE(std::find(scanner.Log.begin(), scanner.Log.end(),
-                        "Hinweis: \"$RECYCLE.BIN\" in \"" + s.str() + "/\" wird nicht erfasst (ausgeschlossen wegen "
-                        "Namen)"),
+                        "Hinweis: \"$RECYCLE.BIN\" in \"" + s.str() +
+                            "/\" wird nicht erfasst (ausgeschlossen wegen "
+                            "Namen)"),
               scanner.Log.end());
     EXPECT_TRUE(scanner.sichtbar);
     EXPECT_EQ(scanner.button, "schließen");

@@ -28,16 +28,16 @@ std::string bytes_of(const std::string &pfad) {
 std::string zustand(bool ok, const tg::TSimpleTag &t) {
     const tg::RSimpleTags &s = t.supportedtags();
     std::ostringstream o;
-    o << ok << '|' << t.error() << '|' << static_cast<int>(t.tagTyp()) << '|' << int(t.tagVers()) << '|'
-      << t.tagSize() << '|' << t.tagPresent() << '|' << s.Title << '|' << s.Artist << '|' << s.Album << '|'
-      << s.Year << '|' << s.genre << '|' << s.comment << '|' << s.Track;
+    o << ok << '|' << t.error() << '|' << static_cast<int>(t.tagTyp()) << '|' << int(t.tagVers()) << '|' << t.tagSize()
+      << '|' << t.tagPresent() << '|' << s.Title << '|' << s.Artist << '|' << s.Album << '|' << s.Year << '|' << s.genre
+      << '|' << s.comment << '|' << s.Track;
     return o.str();
 }
 
 std::string zustand(bool ok, tg::TAdvancedTag &t) {
     std::ostringstream o;
-    o << ok << '|' << t.Error() << '|' << static_cast<int>(t.TagTyp()) << '|' << int(t.TagVers()) << '|'
-      << t.TagSize() << '|' << t.TagPresent();
+    o << ok << '|' << t.Error() << '|' << static_cast<int>(t.TagTyp()) << '|' << int(t.TagVers()) << '|' << t.TagSize()
+      << '|' << t.TagPresent();
     const tg::RAdvancedTags a = t.supportedtags();
     for (const std::string *f : {&a.Track, &a.Title, &a.Artist, &a.Album, &a.Year, &a.genre, &a.comment, &a.orgartist,
                                  &a.composer, &a.url, &a.copyright, &a.encoder, &a.bpm, &a.v_groups})

@@ -51,14 +51,16 @@ TEST(BytesText, BytesZuTextDetectsBomOrDecodesAsTold) {
         {b({0xFE, 0xFF, 0x00, 0x41}), -1, "A"},
         {b({0x41, 0x42}), 0, "AB"},
         {b({0x41, 0x42}), 1252, "AB"},
-        {b({0xFE, 0xFF, 0x00, 0x41}), 1201, "\xEF\xBB\xBF" "A"}, // the BOM stays as U+FEFF
-        {b({0xC4, 0x80}), 0, "Ā"},                               // C4 80 happens to be valid UTF-8
-        {b({0xC4, 0x41, 0x80}), 0, "ÄA€"},                       // not UTF-8: Windows-1252
+        {b({0xFE, 0xFF, 0x00, 0x41}), 1201,
+         "\xEF\xBB\xBF"
+         "A"},                             // the BOM stays as U+FEFF
+        {b({0xC4, 0x80}), 0, "Ā"},         // C4 80 happens to be valid UTF-8
+        {b({0xC4, 0x41, 0x80}), 0, "ÄA€"}, // not UTF-8: Windows-1252
         {b({0xC4, 0x41, 0x80}), 1252, "ÄA€"},
-        {b({0xC3, 0x84}), 0, "Ä"},                               // valid UTF-8 is taken as UTF-8
+        {b({0xC3, 0x84}), 0, "Ä"}, // valid UTF-8 is taken as UTF-8
         {b({0xC4, 0x80}), 28591, "Ä\xC2\x80"},
-        {b({0xC3, 0x28}), 65001, "\xEF\xBF\xBD("},               // malformed UTF-8 becomes U+FFFD
-        {b({0x41, 0x00, 0x42}), 1200, "A"},                      // an odd last byte is dropped
+        {b({0xC3, 0x28}), 65001, "\xEF\xBF\xBD("}, // malformed UTF-8 becomes U+FFFD
+        {b({0x41, 0x00, 0x42}), 1200, "A"},        // an odd last byte is dropped
         {b({0x41}), 437, ""},
         {Bytes(), 0, ""},
     };

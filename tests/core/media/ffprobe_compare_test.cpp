@@ -18,10 +18,11 @@ using namespace kk::media::test;
 std::map<std::string, std::string> ffprobe(const std::string &path) {
     std::string out;
     int rc = kk::platform::run_and_capture(
-        "ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries",
-                    "stream=codec_name,sample_rate,channels,bit_rate,bits_per_sample,bits_per_raw_sample:"
-                    "format=duration",
-                    "-of", "default=noprint_wrappers=1", path},
+        "ffprobe",
+        {"-v", "error", "-select_streams", "a:0", "-show_entries",
+         "stream=codec_name,sample_rate,channels,bit_rate,bits_per_sample,bits_per_raw_sample:"
+         "format=duration",
+         "-of", "default=noprint_wrappers=1", path},
         &out);
     std::map<std::string, std::string> facts;
     if (rc != 0)
@@ -96,9 +97,9 @@ TEST_P(FfprobeCompare, SameFacts) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FfprobeCompare,
                          ::testing::Values("cbr128.mp3", "cbr320.mp3", "cbr64.mp3", "vbr.mp3", "mpeg2_l3.mp3",
-                                           "mpeg25_l3.mp3", "layer2.mp3", "id3v2.mp3", "id3v2_picture.mp3",
-                                           "id3v1.mp3", "riff.mp3", "flac16_stereo.flac", "flac24_mono.flac",
-                                           "pcm16.wav", "list_odd.wav"),
+                                           "mpeg25_l3.mp3", "layer2.mp3", "id3v2.mp3", "id3v2_picture.mp3", "id3v1.mp3",
+                                           "riff.mp3", "flac16_stereo.flac", "flac24_mono.flac", "pcm16.wav",
+                                           "list_odd.wav"),
                          [](const auto &info) {
                              std::string n = info.param;
                              for (char &c : n)

@@ -125,7 +125,10 @@ TEST(FileNames, PartsOfBothPathForms) {
 TEST(FileNames, GueltigerDateiname) {
     EXPECT_EQ(gueltiger_dateiname(".Titel: Wer? Ich.", ' '), "Titel  Wer  Ich");
     EXPECT_EQ(gueltiger_dateiname("a\"b*c/d<e>f\\g|h", '_'), "a_b_c_d_e_f_g_h");
-    EXPECT_EQ(gueltiger_dateiname("  ab\x01\x1F" "c\t ", '_'), "abc");
+    EXPECT_EQ(gueltiger_dateiname("  ab\x01\x1F"
+                                  "c\t ",
+                                  '_'),
+              "abc");
     EXPECT_EQ(gueltiger_dateiname("Ärger – 東京", '_'), "Ärger – 東京");
     EXPECT_EQ(gueltiger_dateiname("...", '_'), "_._");
 }

@@ -10,7 +10,9 @@
 
 namespace kk::media::test {
 
-inline std::string fixture(const std::string &name) { return std::string(KK_TEST_DATA) + "/media/" + name; }
+inline std::string fixture(const std::string &name) {
+    return std::string(KK_TEST_DATA) + "/media/" + name;
+}
 
 // A scratch folder per test, emptied at the start.
 inline std::filesystem::path scratch_folder() {
@@ -40,9 +42,15 @@ inline std::string frame(unsigned b0, unsigned b1, unsigned b2, unsigned b3, std
 
 // MPEG-1 Layer III, 44100 Hz, no padding: 128 kbit/s frames are 417 bytes, 160 kbit/s 522 bytes,
 // 64 kbit/s 208 bytes.
-inline std::string frame128() { return frame(0xFF, 0xFB, 0x90, 0x00, 417); }
-inline std::string frame160() { return frame(0xFF, 0xFB, 0xA0, 0x00, 522); }
-inline std::string frame64() { return frame(0xFF, 0xFB, 0x50, 0x00, 208); }
+inline std::string frame128() {
+    return frame(0xFF, 0xFB, 0x90, 0x00, 417);
+}
+inline std::string frame160() {
+    return frame(0xFF, 0xFB, 0xA0, 0x00, 522);
+}
+inline std::string frame64() {
+    return frame(0xFF, 0xFB, 0x50, 0x00, 208);
+}
 
 // An ID3v2.3 tag header announcing `size` bytes of tag content, followed by that many zero bytes.
 inline std::string id3v2_tag(std::uint32_t size) {

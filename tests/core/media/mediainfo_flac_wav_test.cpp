@@ -117,12 +117,15 @@ TEST(FlacReader, MetadataWalkEnds) {
         // A length beyond the file ends the walk at the file's end.
         {"too_long.flac", "fLaC" + si + flac_block(1, false, "", 0xFFFFFF) + pad, 4 + 38 + 4 + 100},
         // Zero-length blocks without end: the walk is capped and ends.
-        {"zeros.flac", "fLaC" + si + [] {
-             std::string s;
-             for (int i = 0; i < 20000; ++i)
-                 s += flac_block(1, false, "");
-             return s;
-         }(), 4 + 38 + 4095 * 4},
+        {"zeros.flac",
+         "fLaC" + si +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 20000; ++i)
+                     s += flac_block(1, false, "");
+                 return s;
+             }(),
+         4 + 38 + 4095 * 4},
         // A header cut by the file's end.
         {"cut.flac", "fLaC" + si + flac_block(2, false, pad) + "\x01\x00", 4 + 38 + 104},
     };
@@ -153,7 +156,9 @@ TEST(FlacReader, NotFlacShortAndMissing) {
 }
 
 // RIFF/WAVE from chunks.
-std::string riff(const std::string &chunks) { return "RIFF" + le(4 + chunks.size(), 4) + "WAVE" + chunks; }
+std::string riff(const std::string &chunks) {
+    return "RIFF" + le(4 + chunks.size(), 4) + "WAVE" + chunks;
+}
 std::string chunk(const std::string &id, const std::string &content, std::uint32_t size_field = 0xFFFFFFFF) {
     std::string c = id + le(size_field == 0xFFFFFFFF ? content.size() : size_field, 4) + content;
     if (content.size() % 2)

@@ -26,25 +26,26 @@ struct HeaderCase {
 TEST(MpegHeader, DecodesByTheStandardsTables) {
     const HeaderCase cases[] = {
         {{0xFF, 0xFB, 0x90, 0x00}, true, "1", 3, 128, 44100, 417},
-        {{0xFF, 0xFB, 0x92, 0x00}, true, "1", 3, 128, 44100, 418},   // padding
-        {{0xFF, 0xFD, 0xE4, 0x00}, true, "1", 2, 384, 48000, 1152},  // Layer II
-        {{0xFF, 0xFF, 0x92, 0x00}, true, "1", 1, 288, 44100, 316},   // Layer I: (78 + 1) * 4
-        {{0xFF, 0xF7, 0x90, 0x00}, true, "2", 1, 144, 22050, 312},   // MPEG-2 Layer I, index 9
+        {{0xFF, 0xFB, 0x92, 0x00}, true, "1", 3, 128, 44100, 418},  // padding
+        {{0xFF, 0xFD, 0xE4, 0x00}, true, "1", 2, 384, 48000, 1152}, // Layer II
+        {{0xFF, 0xFF, 0x92, 0x00}, true, "1", 1, 288, 44100, 316},  // Layer I: (78 + 1) * 4
+        {{0xFF, 0xF7, 0x90, 0x00}, true, "2", 1, 144, 22050, 312},  // MPEG-2 Layer I, index 9
         {{0xFF, 0xF3, 0x80, 0x00}, true, "2", 3, 64, 22050, 208},
-        {{0xFF, 0xF5, 0xE8, 0x00}, true, "2", 2, 160, 16000, 1440},  // MPEG-2 Layer II uses 144
+        {{0xFF, 0xF5, 0xE8, 0x00}, true, "2", 2, 160, 16000, 1440}, // MPEG-2 Layer II uses 144
         {{0xFF, 0xE3, 0x80, 0x00}, true, "2.5", 3, 64, 11025, 417},
         {{0xFF, 0xE3, 0x18, 0x00}, true, "2.5", 3, 8, 8000, 72},
-        {{0xFE, 0xFB, 0x90, 0x00}, false, "", 0, 0, 0, 0},           // 7 sync bits
+        {{0xFE, 0xFB, 0x90, 0x00}, false, "", 0, 0, 0, 0}, // 7 sync bits
         {{0xFF, 0xDB, 0x90, 0x00}, false, "", 0, 0, 0, 0},
         {{0x00, 0x00, 0x00, 0x00}, false, "", 0, 0, 0, 0},
-        {{0xFF, 0xEB, 0x90, 0x00}, false, "", 0, 0, 0, 0},           // reserved version
-        {{0xFF, 0xF9, 0x90, 0x00}, false, "1", 0, 0, 0, 0},          // reserved layer
-        {{0xFF, 0xFB, 0xF0, 0x00}, false, "1", 3, 0, 0, 0},          // bit-rate index 15
-        {{0xFF, 0xFB, 0x9C, 0x00}, false, "1", 3, 128, 0, 0},        // sampling-rate index 3
+        {{0xFF, 0xEB, 0x90, 0x00}, false, "", 0, 0, 0, 0},    // reserved version
+        {{0xFF, 0xF9, 0x90, 0x00}, false, "1", 0, 0, 0, 0},   // reserved layer
+        {{0xFF, 0xFB, 0xF0, 0x00}, false, "1", 3, 0, 0, 0},   // bit-rate index 15
+        {{0xFF, 0xFB, 0x9C, 0x00}, false, "1", 3, 128, 0, 0}, // sampling-rate index 3
     };
     for (const auto &c : cases) {
         RHeaderInfMpeg m;
-        EXPECT_EQ(TMediaInfoMP3::DecodeFrameHeader(c.bytes, m), c.accepted) << int(c.bytes[1]) << " " << int(c.bytes[2]);
+        EXPECT_EQ(TMediaInfoMP3::DecodeFrameHeader(c.bytes, m), c.accepted)
+            << int(c.bytes[1]) << " " << int(c.bytes[2]);
         EXPECT_EQ(m.vers, c.vers);
         EXPECT_EQ(m.layer, c.layer);
         EXPECT_EQ(m.bitrate, c.bitrate);
@@ -329,8 +330,8 @@ TEST(MediaInfo, DispatchByExtension) {
 
 TEST(MediaInfo, SekundenAlsText) {
     const std::pair<double, const char *> cases[] = {
-        {187, "03:07"}, {7540, "125:40"}, {59.5, "01:00"}, {58.5, "00:58"}, {0, "00:00"},
-        {3600, "60:00"}, {0.4, "00:00"}, {-3, "00:00"}, {std::nan(""), "00:00"}, {59.4999, "00:59"},
+        {187, "03:07"},  {7540, "125:40"}, {59.5, "01:00"}, {58.5, "00:58"},         {0, "00:00"},
+        {3600, "60:00"}, {0.4, "00:00"},   {-3, "00:00"},   {std::nan(""), "00:00"}, {59.4999, "00:59"},
     };
     for (const auto &[sec, text] : cases)
         EXPECT_EQ(sekunden_als_text(sec), text) << sec;

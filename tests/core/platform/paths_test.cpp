@@ -13,12 +13,9 @@ TEST(Paths, FormsAndSeparators) {
         PathForm form;
         char sep;
     } cases[] = {
-        {"D:\\Musik\\a.mp3", PathForm::Drive, '\\'},
-        {"d:", PathForm::Drive, '\\'},
-        {"\\\\server\\share\\x.mp3", PathForm::Unc, '\\'},
-        {"/home/u/Musik/a.mp3", PathForm::Posix, '/'},
-        {"relative/a.mp3", PathForm::Posix, '/'},
-        {"", PathForm::Posix, '/'},
+        {"D:\\Musik\\a.mp3", PathForm::Drive, '\\'},       {"d:", PathForm::Drive, '\\'},
+        {"\\\\server\\share\\x.mp3", PathForm::Unc, '\\'}, {"/home/u/Musik/a.mp3", PathForm::Posix, '/'},
+        {"relative/a.mp3", PathForm::Posix, '/'},          {"", PathForm::Posix, '/'},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(path_form(c.path), c.form) << c.path;
@@ -70,4 +67,6 @@ TEST(Paths, MountPointFromMountinfo) {
     std::remove(file.c_str());
 }
 
-TEST(Paths, RealMountinfoHasRoot) { EXPECT_FALSE(mount_point_of("/").empty()); }
+TEST(Paths, RealMountinfoHasRoot) {
+    EXPECT_FALSE(mount_point_of("/").empty());
+}

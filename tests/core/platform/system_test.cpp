@@ -48,7 +48,9 @@ TEST(System, SingleInstanceLockIsExclusiveAcrossProcesses) {
     ::unlink(again.lock_path().c_str());
 }
 
-TEST(System, ProcessorAffinity) { EXPECT_TRUE(bind_to_first_processor()); }
+TEST(System, ProcessorAffinity) {
+    EXPECT_TRUE(bind_to_first_processor());
+}
 
 namespace {
 // A fresh folder under the test temp folder, removed at the end.

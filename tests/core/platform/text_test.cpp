@@ -31,8 +31,12 @@ TEST(Text, Utf8ToCp1252ReportsLoss) {
 }
 
 TEST(Text, AnsiReadRule) {
-    EXPECT_EQ(ansi_to_utf8("Gr\xc3\xb6\xc3\x9f" "e"), "Größe");  // valid UTF-8 stays
-    EXPECT_EQ(ansi_to_utf8("Gr\xf6\xdf" "e"), "Größe");          // otherwise Windows-1252
+    EXPECT_EQ(ansi_to_utf8("Gr\xc3\xb6\xc3\x9f"
+                           "e"),
+              "Größe"); // valid UTF-8 stays
+    EXPECT_EQ(ansi_to_utf8("Gr\xf6\xdf"
+                           "e"),
+              "Größe"); // otherwise Windows-1252
     EXPECT_EQ(ansi_to_utf8("plain"), "plain");
 }
 
@@ -41,9 +45,16 @@ TEST(Text, Utf8Validation) {
         const char *bytes;
         bool valid;
     } cases[] = {
-        {"abc", true},           {"\xc3\xa4", true},         {"\xc3", false},           {"\xc0\x80", false},
-        {"\xe0\x80\x80", false}, {"\xed\xa0\x80", false},    {"\xf0\x9f\x8e\xb5", true}, {"\xf4\x90\x80\x80", false},
-        {"\xff", false},         {"\xe2\x82\xac", true},
+        {"abc", true},
+        {"\xc3\xa4", true},
+        {"\xc3", false},
+        {"\xc0\x80", false},
+        {"\xe0\x80\x80", false},
+        {"\xed\xa0\x80", false},
+        {"\xf0\x9f\x8e\xb5", true},
+        {"\xf4\x90\x80\x80", false},
+        {"\xff", false},
+        {"\xe2\x82\xac", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.bytes;
@@ -55,7 +66,8 @@ TEST(Text, Utf16BothByteOrders) {
     EXPECT_EQ(utf16le_bytes_to_utf8(std::string("\x3c\xd8\xb5\xdf", 4)), "🎵");
     EXPECT_EQ(utf16be_bytes_to_utf8(std::string("\xd8\x3c\xdf\xb5", 4)), "🎵");
     // A lone surrogate and an odd trailing byte do not break decoding.
-    EXPECT_EQ(utf16le_bytes_to_utf8(std::string("\x00\xd8\x41\x00\x42", 5)), "\xef\xbf\xbd" "A");
+    EXPECT_EQ(utf16le_bytes_to_utf8(std::string("\x00\xd8\x41\x00\x42", 5)), "\xef\xbf\xbd"
+                                                                             "A");
     EXPECT_EQ(utf16_length("a🎵ä"), 4u);
 }
 

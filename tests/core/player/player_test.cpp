@@ -27,9 +27,9 @@
 #include "ui/recording_display.h"
 
 using namespace kk::player;
+using kk::search::text_keine_suche;
 using kk::ui::Answer;
 using kk::ui::MessageKind;
-using kk::search::text_keine_suche;
 namespace fs = std::filesystem;
 
 namespace {
@@ -65,11 +65,14 @@ public:
     explicit StubPlayer(const fs::path &ordner) : ordner_(ordner), programm_(ordner / "stub player") {
         fs::create_directories(ordner_);
         schreiben(programm_, "#!/bin/sh\n"
-                             "d='" + ordner_.string() + "/tmp.'$$\n"
-                             "mkdir \"$d\" || exit 1\n"
-                             "i=0\n"
-                             "for a in \"$@\"; do i=$((i+1)); printf '%s' \"$a\" > \"$d/$i\"; done\n"
-                             "mv \"$d\" '" + ordner_.string() + "/aufruf'\n");
+                             "d='" +
+                                 ordner_.string() +
+                                 "/tmp.'$$\n"
+                                 "mkdir \"$d\" || exit 1\n"
+                                 "i=0\n"
+                                 "for a in \"$@\"; do i=$((i+1)); printf '%s' \"$a\" > \"$d/$i\"; done\n"
+                                 "mv \"$d\" '" +
+                                 ordner_.string() + "/aufruf'\n");
         ::chmod(programm_.c_str(), 0755);
     }
     std::string programm() const { return programm_.string(); }
@@ -101,14 +104,15 @@ struct Zeile {
     std::string name, pfad, zinf;
 };
 
-std::string zinf_leer() { return kk::db::createsubfieldstring(kk::indexing::zinf_anzahl); }
+std::string zinf_leer() {
+    return kk::db::createsubfieldstring(kk::indexing::zinf_anzahl);
+}
 
 class Player : public ::testing::Test {
 protected:
     Player()
-        : ordner_(fs::path(::testing::TempDir()) /
-                  ("kk_player_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+        : ordner_(fs::path(::testing::TempDir()) / ("kk_player_" + std::to_string(::getpid()) + "_" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name())),
           konfig(kk::app::konfig_vorgaben("")), db("Indexdb", dialogs),
           bestand(db, konfig, (fs::remove_all(ordner_), fs::create_directories(ordner_ / "index"), ordner_.string()),
                   dialogs),
@@ -156,9 +160,8 @@ protected:
         {
             kk::db::TDbDynGrid w("Schreiber", dialogs);
             const std::string d = bestand.indexverzeichnis() + "liste.db";
-            ASSERT_TRUE(w.db_createfile(d, kk::indexing::index_spaltenzahl,
-                                        kk::indexing::index_spalteneinstellungen(), kk::indexing::index_inhaltstyp,
-                                        {}));
+            ASSERT_TRUE(w.db_createfile(d, kk::indexing::index_spaltenzahl, kk::indexing::index_spalteneinstellungen(),
+                                        kk::indexing::index_inhaltstyp, {}));
             ASSERT_TRUE(w.db_init(bestand.indexverzeichnis(), {"liste"}, 9));
             for (const auto &z : zeilen)
                 ASSERT_GE(w.db_addrow({z.name, z.pfad, "", z.zinf}), 0);
@@ -223,7 +226,9 @@ TEST(Linkkodieren, Table) {
         {"\t\n\x7F", "%09%0A%7F"},
         // Above U+00FF: the bytes of the UTF-8 form; a stray byte as itself.
         {"€", "%E2%82%AC"},
-        {"a\xFF" "b\xC3", "a%FFb%C3"},
+        {"a\xFF"
+         "b\xC3",
+         "a%FFb%C3"},
         {"", ""},
     };
     for (const auto &f : faelle)
@@ -237,8 +242,8 @@ TEST_F(Player, DateibereitstellenTable) {
     struct Fall {
         std::string datei, downloadverzeichnis;
         bool ergebnis;
-        std::string danach;       // `datei` afterwards
-        std::string geoeffnet;    // the link handed to the browser, or empty
+        std::string danach;    // `datei` afterwards
+        std::string geoeffnet; // the link handed to the browser, or empty
     };
     const Fall faelle[] = {
         {"/m/a.mp3", dl, true, "/m/a.mp3", ""},
@@ -296,8 +301,8 @@ TEST_F(Player, HostileNamesReachTheRealPlayerAsOneArgument) {
     starter.umgebung().shell = standard_shell();
     konfig.MP3PLAYER = stub.programm();
     const std::vector<std::string> namen = {
-        "a b  c.mp3", "it's \"q\".mp3", "$(touch boese).mp3", "-rf.mp3", "zeilen\numbruch.mp3",
-        "Müßig Ärger.mp3", "back\\slash *?.mp3", "`id`;|&.mp3",
+        "a b  c.mp3",          "it's \"q\".mp3",  "$(touch boese).mp3", "-rf.mp3",
+        "zeilen\numbruch.mp3", "Müßig Ärger.mp3", "back\\slash *?.mp3", "`id`;|&.mp3",
     };
     std::vector<Zeile> zeilen;
     for (const auto &n : namen)
@@ -344,9 +349,9 @@ TEST_F(Player, DefaultShellGoesThroughTheProgramStarter) {
     starter.Abspielen(zeile_von("A"));
     starter.Abspielen(zeile_von("W"));
     kk::app::set_starter_for_tests({});
-    EXPECT_EQ(auftraege, (std::vector<kk::app::StartAuftrag>{{konfig.MP3PLAYER, {a}, ""},
-                                                             {"xdg-open", {a}, ""},
-                                                             {"xdg-open", {"http://host/x%20y.mp3"}, ""}}));
+    EXPECT_EQ(auftraege,
+              (std::vector<kk::app::StartAuftrag>{
+                  {konfig.MP3PLAYER, {a}, ""}, {"xdg-open", {a}, ""}, {"xdg-open", {"http://host/x%20y.mp3"}, ""}}));
 }
 
 TEST_F(Player, PlayerChoice) {
@@ -391,16 +396,18 @@ TEST_F(Player, CueSheetIsPlayedAsItsImage) {
 
 TEST_F(Player, MissingFileAsksForTheMediumAndOffersRemoval) {
     const std::string da = datei("da.mp3");
-    index({{"A", da, zinf_leer()}, {"B", pfad("weg1.mp3"), zinf_leer()}, {"C", da, zinf_leer()},
+    index({{"A", da, zinf_leer()},
+           {"B", pfad("weg1.mp3"), zinf_leer()},
+           {"C", da, zinf_leer()},
            {"D", pfad("weg2.mp3"), zinf_leer()}});
     const std::string meldung = "Datei 'liste' nicht gefunden!\n\r\n\rBitte Datenträger 'liste' einlegen !";
 
     // No: nothing changes.
     dialogs.answer(Answer::No);
     starter.Abspielen(zeile_von("B"));
-    EXPECT_EQ(dialogs.entries(), (std::vector<kk::ui::RecordingDialogs::Entry>{
-                                     {MessageKind::Information, meldung},
-                                     {MessageKind::Question, text_entfernen_frage}}));
+    EXPECT_EQ(dialogs.entries(),
+              (std::vector<kk::ui::RecordingDialogs::Entry>{{MessageKind::Information, meldung},
+                                                            {MessageKind::Question, text_entfernen_frage}}));
     EXPECT_EQ(im_index(), (std::vector<std::string>{"A", "B", "C", "D"}));
     EXPECT_TRUE(aufrufe.empty());
 
@@ -436,7 +443,8 @@ TEST_F(Player, MissingFileAsksForTheMediumAndOffersRemoval) {
     konfig.ausMP3Indexloeschenfrage = true;
     starter.playerstarten(konfig.MP3PLAYER, "", pfad("weg1.mp3"), "D:\\Index\\CD 12", -1);
     EXPECT_EQ(dialogs.texts(),
-              std::vector<std::string>{"Datei 'D:\\Index\\CD 12' nicht gefunden!\n\r\n\rBitte Datenträger 'CD 12' einlegen !"});
+              std::vector<std::string>{
+                  "Datei 'D:\\Index\\CD 12' nicht gefunden!\n\r\n\rBitte Datenträger 'CD 12' einlegen !"});
     EXPECT_TRUE(aufrufe.empty());
 }
 
@@ -473,8 +481,8 @@ TEST_F(Player, MisconfiguredPlayers) {
         konfig.MP3PLAYERPRE = pre;
         starter.vorhoeren_zeile();
     }
-    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{text_player_fehlt, text_preplayer_fehlt,
-                                                         text_preplayer_fehlt, text_preplayer_fehlt}));
+    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{text_player_fehlt, text_preplayer_fehlt, text_preplayer_fehlt,
+                                                         text_preplayer_fehlt}));
     EXPECT_TRUE(aufrufe.empty());
     dialogs.clear();
     konfig.MP3PLAYERPRE = datei("pre");
@@ -502,7 +510,7 @@ TEST_F(Player, ThreePlaysCountThree) {
     kk::db::setsubfield(unsinn, 16, "viel");
     index({{"A", datei("a.mp3"), zinf_leer()}, {"B", datei("b.mp3"), ""}, {"C", datei("c.mp3"), unsinn}});
     int sekunde = 0;
-    kk::platform::set_clock_for_tests([&] { return kk::platform::LocalDateTime {2026, 12, 16, 11, 0, sekunde}; });
+    kk::platform::set_clock_for_tests([&] { return kk::platform::LocalDateTime{2026, 12, 16, 11, 0, sekunde}; });
     for (const char *name : {"A", "B", "C"}) {
         for (int i = 0; i < 3; ++i) {
             sekunde = i * 10;
@@ -541,7 +549,7 @@ TEST_F(Player, PlayLogHeaderAndLines) {
     konfig.Log = true;
     const std::string a = datei("Ärger ü.mp3");
     index({{"Ärger € ü", a, zinf_leer()}});
-    kk::platform::set_clock_for_tests([] { return kk::platform::LocalDateTime {2026, 12, 16, 9, 5, 7}; });
+    kk::platform::set_clock_for_tests([] { return kk::platform::LocalDateTime{2026, 12, 16, 9, 5, 7}; });
     starter.Abspielen(0);
     starter.Abspielen(0);
     const std::string zeile = "16.12.2026 09:05:07> \xC4rger \x80 \xFC (" + pfad("\xC4rger \xFC.mp3") + ")\r\n";
@@ -618,7 +626,9 @@ TEST_F(Player, BatchAddStopsAtAnErrorAndHidesThePanel) {
 }
 
 TEST_F(Player, BatchAddGoesOnWithTheChosenRowsAfterARemoval) {
-    index({{"A", pfad("weg.mp3"), zinf_leer()}, {"B", datei("b.mp3"), zinf_leer()}, {"C", pfad("weg2.mp3"), zinf_leer()},
+    index({{"A", pfad("weg.mp3"), zinf_leer()},
+           {"B", datei("b.mp3"), zinf_leer()},
+           {"C", pfad("weg2.mp3"), zinf_leer()},
            {"D", datei("d.mp3"), zinf_leer()}});
     liste.gridselect(0, liste.grid().rowcount() - 1, false);
     ASSERT_EQ(kk::search::anzeigetext(liste.grid().getcell(0, 0)), "A");

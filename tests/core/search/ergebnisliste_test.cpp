@@ -75,14 +75,17 @@ TEST_F(Ergebnisliste, AccessorsReachTheIndexRow) {
                                         "Interner Fehler: scheibedaten_row() ref feld von maingridrow leer!"}));
     u.dialogs.clear();
     EXPECT_EQ(u.liste.lesedaten(7, 1), "");
-    EXPECT_EQ(u.dialogs.texts(), std::vector<std::string>{"Interner Fehler: lesedaten() ungültige Spaltennummer übergeben"});
+    EXPECT_EQ(u.dialogs.texts(),
+              std::vector<std::string>{"Interner Fehler: lesedaten() ungültige Spaltennummer übergeben"});
     u.dialogs.clear();
     EXPECT_TRUE(u.liste.loeschedaten_row(1));
     EXPECT_TRUE(u.db.rowinfo(1).empty());
 }
 
 TEST_F(Ergebnisliste, MarksToggleAndRanges) {
-    liste_mit({{"a", "/m/a.mp3", zinf({})}, {"b", "/m/b.mp3", zinf({})}, {"c", "/m/c.mp3", zinf({})},
+    liste_mit({{"a", "/m/a.mp3", zinf({})},
+               {"b", "/m/b.mp3", zinf({})},
+               {"c", "/m/c.mp3", zinf({})},
                {"d", "/m/d.mp3", zinf({})}});
     kk::db::TdynGrid &g = u.liste.grid();
     u.liste.gridselect(3, 1, false); // Shift+click from the anchor
@@ -113,16 +116,47 @@ TEST_F(Ergebnisliste, MarksToggleAndRanges) {
 TEST_F(Ergebnisliste, SortOrders) {
     liste_mit({
         {"Zeta", "/m/b/z.mp3",
-         zinf({{1, "beta"}, {2, "10:00"}, {6, "44100 Hz"}, {7, "128 kBit"}, {9, "5"}, {10, "Rock"},
-               {11, "01.02.2024 10:00:00"}, {12, "2"}, {8, "Pop"}, {13, "95"}, {14, "1999"},
-               {15, "02.01.2024 10:00:00"}, {16, "9"}})},
+         zinf({{1, "beta"},
+               {2, "10:00"},
+               {6, "44100 Hz"},
+               {7, "128 kBit"},
+               {9, "5"},
+               {10, "Rock"},
+               {11, "01.02.2024 10:00:00"},
+               {12, "2"},
+               {8, "Pop"},
+               {13, "95"},
+               {14, "1999"},
+               {15, "02.01.2024 10:00:00"},
+               {16, "9"}})},
         {"alpha", "/m/a/a.flac",
-         zinf({{1, "Alpha"}, {2, "9:59"}, {6, "8000 Hz"}, {7, "1411 kBit"}, {9, "1"}, {10, "party"},
-               {11, "02.01.2024 23:00:00"}, {12, "10"}, {8, "Ärger"}, {13, "128"}, {14, "2001"},
-               {15, "01.02.2024 10:00:00"}, {16, "10"}})},
+         zinf({{1, "Alpha"},
+               {2, "9:59"},
+               {6, "8000 Hz"},
+               {7, "1411 kBit"},
+               {9, "1"},
+               {10, "party"},
+               {11, "02.01.2024 23:00:00"},
+               {12, "10"},
+               {8, "Ärger"},
+               {13, "128"},
+               {14, "2001"},
+               {15, "01.02.2024 10:00:00"},
+               {16, "10"}})},
         {"mitte", "/m/c/m.ogg",
-         zinf({{1, "gamma"}, {2, "3:00"}, {6, "22050"}, {7, "64"}, {9, "3"}, {10, ""}, {11, "15.06.2023"},
-               {12, "-"}, {8, "Jazz"}, {13, ""}, {14, ""}, {15, ""}, {16, ""}})},
+         zinf({{1, "gamma"},
+               {2, "3:00"},
+               {6, "22050"},
+               {7, "64"},
+               {9, "3"},
+               {10, ""},
+               {11, "15.06.2023"},
+               {12, "-"},
+               {8, "Jazz"},
+               {13, ""},
+               {14, ""},
+               {15, ""},
+               {16, ""}})},
     });
     struct Fall {
         int art;
@@ -167,8 +201,7 @@ TEST_F(Ergebnisliste, SortingLargeListsMatchesAStableReference) {
         std::vector<std::string> keys;
         for (std::int64_t r = 0; r < u.liste.grid().rowcount(); ++r)
             keys.push_back(u.liste.sortierschluessel(3, r));
-        EXPECT_TRUE(auf ? std::is_sorted(keys.begin(), keys.end())
-                        : std::is_sorted(keys.rbegin(), keys.rend()));
+        EXPECT_TRUE(auf ? std::is_sorted(keys.begin(), keys.end()) : std::is_sorted(keys.rbegin(), keys.rend()));
     }
 }
 

@@ -47,13 +47,13 @@ TEST(Indexanpassung, RootExchange) {
     const Fall faelle[] = {
         {"D:\\Audio\\Rock\\a.mp3", "\\\\NAS\\Musik", "\\\\NAS\\Musik\\Audio\\Rock\\a.mp3"},
         {"\\\\OLD\\share\\Audio\\a.mp3", "E:\\", "E:\\Audio\\a.mp3"},
-        {"C:\\a", "E:\\", "C:\\a"},                       // four characters or fewer stay
-        {"D:\\Musik\\a.mp3", "  ", "D:\\Musik\\a.mp3"},    // no new root
+        {"C:\\a", "E:\\", "C:\\a"},                     // four characters or fewer stay
+        {"D:\\Musik\\a.mp3", "  ", "D:\\Musik\\a.mp3"}, // no new root
         {"D:\\Musik\\Band\\a.mp3", "/media/u/NEU", "/media/u/NEU/Musik/Band/a.mp3"},
         {"/media/u/STICK/Musik/a.mp3", "/mnt/platte/", "/mnt/platte/Musik/a.mp3"},    // mounted here
         {"/media/u/ALT/Musik/a.mp3", "/media/u/STICK", "/media/u/STICK/Musik/a.mp3"}, // not mounted here
         {"/run/media/u/ALT/x/a.mp3", "/mnt/y", "/mnt/y/x/a.mp3"},
-        {"/home/u/a.mp3", "/mnt/y", "/home/u/a.mp3"},                                // no medium root
+        {"/home/u/a.mp3", "/mnt/y", "/home/u/a.mp3"}, // no medium root
         {"/media/u/ALT/Musik/a.mp3", "F:\\", "F:\\Musik\\a.mp3"},
     };
     for (const auto &f : faelle)

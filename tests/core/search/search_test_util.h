@@ -98,7 +98,6 @@ public:
     TIndexanpassung anpassung;
     TErgebnisliste liste;
     TSuche suche;
-
 };
 
 } // namespace kk::search::testing

@@ -60,8 +60,11 @@ std::vector<std::int64_t> referenz(kk::db::TDbDynGrid &db, const std::string &te
         if (e.quelle == 'w') {
             std::string art;
             int feld = 0;
-            for (auto [label, a, f] : {std::tuple{"WERTUNG GENAU:", "=", 9}, {"WERTUNG MIND.:", ">", 9},
-                                       {"GRUPPE:", "g", 10}, {"GENRE:", "g", 8}, {"JAHR:", "j", 14}})
+            for (auto [label, a, f] : {std::tuple{"WERTUNG GENAU:", "=", 9},
+                                       {"WERTUNG MIND.:", ">", 9},
+                                       {"GRUPPE:", "g", 10},
+                                       {"GENRE:", "g", 8},
+                                       {"JAHR:", "j", 14}})
                 if (krit.find(label) != std::string::npos) {
                     art = a;
                     feld = f;
@@ -101,10 +104,18 @@ std::vector<std::int64_t> referenz(kk::db::TDbDynGrid &db, const std::string &te
                 album = "\"" + sf(1) + "\" \"" + verz + "\"";
             std::string h;
             switch (e.quelle) {
-            case 't': h = z[0]; break;
-            case 'a': h = album; break;
-            case 'g': h = sf(8); break;
-            default: h = "\"" + z[0] + "\" \"" + album + "\" \"" + sf(8) + "\""; break;
+            case 't':
+                h = z[0];
+                break;
+            case 'a':
+                h = album;
+                break;
+            case 'g':
+                h = sf(8);
+                break;
+            default:
+                h = "\"" + z[0] + "\" \"" + album + "\" \"" + sf(8) + "\"";
+                break;
             }
             h = " \"" + gross(h) + "\" ";
             if (nadel == "*") {
@@ -137,13 +148,15 @@ std::vector<std::int64_t> referenz(kk::db::TDbDynGrid &db, const std::string &te
     return treffer;
 }
 
-const char *const woerter[] = {"Müller", "Beatles", "Ärzte", "Öl", "über", "la", "LA", "Straße", "Schmidt",
-                               "Band", "Live", "Help!", "(Remix)", "Rock", "Pop", "Party", "mix", "a", "ÄÖÜ",
-                               "\"Zitat\"", "Café", "Ü2", "1999", "¿", "Smile 😀", "-", "", "Jazz",
-                               "Été", "été", "Петрова", "ПЕТРОВА", "İstanbul", "ısık", "STRASSE", "GROẞ",
-                               "Σοφία", "ΣΟΦΙΑ", "naïve", "Ångström", "Cafe\u0301", "Mu\u0308ller", "ſchön", "\u212Aelvin"};
-const char *const endungen[] = {".mp3", ".MP3", ".flac", ".ogg", ".wav", ".avi", ".mkv", ".cue", ".txt", ".mp3(D)",
-                                ".Wma", ""};
+const char *const woerter[] = {"Müller", "Beatles",    "Ärzte",   "Öl",      "über",     "la",         "LA",
+                               "Straße", "Schmidt",    "Band",    "Live",    "Help!",    "(Remix)",    "Rock",
+                               "Pop",    "Party",      "mix",     "a",       "ÄÖÜ",      "\"Zitat\"",  "Café",
+                               "Ü2",     "1999",       "¿",       "Smile 😀", "-",        "",           "Jazz",
+                               "Été",    "été",        "Петрова", "ПЕТРОВА", "İstanbul", "ısık",       "STRASSE",
+                               "GROẞ",   "Σοφία",      "ΣΟΦΙΑ",   "naïve",   "Ångström", "Cafe\u0301", "Mu\u0308ller",
+                               "ſchön",  "\u212Aelvin"};
+const char *const endungen[] = {".mp3", ".MP3", ".flac", ".ogg",    ".wav", ".avi",
+                                ".mkv", ".cue", ".txt",  ".mp3(D)", ".Wma", ""};
 
 struct Generator {
     std::mt19937 zufall{20261216};
@@ -168,8 +181,11 @@ struct Generator {
         if (zahl(5) == 0)
             ordner = "D:\\Musik\\" + wort() + "\\";
         return {text(4), ordner + wort() + endungen[zahl(std::size(endungen))],
-                zinf({{1, text(2)}, {8, zahl(3) ? wort() : "Pop/Rock"}, {9, std::to_string(zahl(7) - 1)},
-                      {10, gruppen[zahl(std::size(gruppen))]}, {14, jahre[zahl(std::size(jahre))]}})};
+                zinf({{1, text(2)},
+                      {8, zahl(3) ? wort() : "Pop/Rock"},
+                      {9, std::to_string(zahl(7) - 1)},
+                      {10, gruppen[zahl(std::size(gruppen))]},
+                      {14, jahre[zahl(std::size(jahre))]}})};
     }
 };
 
@@ -185,36 +201,37 @@ TEST(SucheReferenz, FastScanEqualsThePlainRulesOnGeneratedIndexes) {
     u.index_schreiben("gen", zeilen);
     u.oeffnen({"gen"}, 9);
 
-    std::vector<std::string> texte = {"*", "la la", "a a", "\"la", "la\"", "müller ärzte", "MUELLER",
-                                      "Schmitt band", "¿ über", "😀", "--", "la\"  \"la", "\" \"", "ä", "",
-                                      "été", "петрова", "istanbul", "strasse", "σοφια", "cafe", "ks", "muller"};
+    std::vector<std::string> texte = {
+        "*",    "la la",      "a a",   "\"la", "la\"", "müller ärzte", "MUELLER", "Schmitt band", "¿ über",  "😀",
+        "--",   "la\"  \"la", "\" \"", "ä",    "",     "été",          "петрова", "istanbul",     "strasse", "σοφια",
+        "cafe", "ks",         "muller"};
     for (int i = 0; i < 4; ++i)
         texte.push_back(g.text(3));
     long gesamt = 0;
     for (int f = 0; f < 8; ++f)
-    for (char quelle : {'t', 'a', 'g', 'l', {}})
-        for (char verfahren : {'g', 'u', 'o', 'n', {}})
-            for (char medien : {'a', 'v', 'l'})
-                for (char album : {'t', 'v', 'a'}) {
-                    if (album != 't' && quelle != 'a' && quelle != 'l')
-                        continue;
-                    // The filter is independent of source and method: every filter with one method, otherwise "l".
-                    if (medien != 'l' && (verfahren != 'g' || album != 't'))
-                        continue;
-                    for (const auto &t : texte) {
-                        const Sucheinstellungen e{quelle, verfahren, medien, album,
-                                                  Faltung{(f & 1) != 0, (f & 2) != 0, (f & 4) != 0}};
-                        u.liste.leeren();
-                        u.suche.suche(t, e);
-                        std::vector<std::int64_t> schnell;
-                        for (std::int64_t r = 0; r < u.liste.grid().rowcount(); ++r)
-                            if (!u.liste.grid().getcell(2, r).empty())
-                                schnell.push_back(std::stoll(u.liste.grid().getcell(2, r)));
-                        ASSERT_EQ(schnell, referenz(u.db, t, e, ""))
-                            << quelle << verfahren << medien << album << f << " \"" << t << "\"";
-                        gesamt += static_cast<long>(schnell.size());
+        for (char quelle : {'t', 'a', 'g', 'l', {}})
+            for (char verfahren : {'g', 'u', 'o', 'n', {}})
+                for (char medien : {'a', 'v', 'l'})
+                    for (char album : {'t', 'v', 'a'}) {
+                        if (album != 't' && quelle != 'a' && quelle != 'l')
+                            continue;
+                        // The filter is independent of source and method: every filter with one method, otherwise "l".
+                        if (medien != 'l' && (verfahren != 'g' || album != 't'))
+                            continue;
+                        for (const auto &t : texte) {
+                            const Sucheinstellungen e{quelle, verfahren, medien, album,
+                                                      Faltung{(f & 1) != 0, (f & 2) != 0, (f & 4) != 0}};
+                            u.liste.leeren();
+                            u.suche.suche(t, e);
+                            std::vector<std::int64_t> schnell;
+                            for (std::int64_t r = 0; r < u.liste.grid().rowcount(); ++r)
+                                if (!u.liste.grid().getcell(2, r).empty())
+                                    schnell.push_back(std::stoll(u.liste.grid().getcell(2, r)));
+                            ASSERT_EQ(schnell, referenz(u.db, t, e, ""))
+                                << quelle << verfahren << medien << album << f << " \"" << t << "\"";
+                            gesamt += static_cast<long>(schnell.size());
+                        }
                     }
-                }
     EXPECT_GT(gesamt, 8 * 3000);
 
     // After changes to names, paths, albums and the number of rows the next search sees them.
@@ -259,7 +276,8 @@ TEST(SucheReferenz, FastScanEqualsThePlainRulesOnGeneratedIndexes) {
             for (std::int64_t r = 0; r < u.liste.grid().rowcount(); ++r)
                 if (!u.liste.grid().getcell(2, r).empty())
                     schnell.push_back(std::stoll(u.liste.grid().getcell(2, r)));
-            ASSERT_EQ(schnell, referenz(u.db, k, {'w', 'g', medien, 't', {}}, k.starts_with("Jahr") ? "198*" : "pop/rock"))
+            ASSERT_EQ(schnell,
+                      referenz(u.db, k, {'w', 'g', medien, 't', {}}, k.starts_with("Jahr") ? "198*" : "pop/rock"))
                 << k;
         }
 }

@@ -34,21 +34,30 @@ struct Fall {
 
 // Cases on the rows above; the hits in index order.
 const Fall faelle[] = {
-    {'t', 'g', 'a', "*",
+    {'t',
+     'g',
+     'a',
+     "*",
      {"The Beatles - Help", "Rolling Stones - Angie", "la la land", "la vie", "Märchen über Ärzte", "Schmidt Band",
       "CUE Album", "Help"}},
     {'t', 'u', 'v', "*", {"Video clip Beatles"}},
-    {'t', 'o', 'l', "*",
+    {'t',
+     'o',
+     'l',
+     "*",
      {"The Beatles - Help", "Rolling Stones - Angie", "la la land", "la vie", "Video clip Beatles",
       "Märchen über Ärzte", "Schmidt Band", "CUE Album", "Help"}},
     {'t', 'g', 'a', "beatles", {"The Beatles - Help"}},
     {'t', 'g', 'l', "BEATLES", {"The Beatles - Help", "Video clip Beatles"}},
-    {'t', 'g', 'a', "help ", {}},               // the wrapped field ends with a quote, not a blank
-    {'t', 'g', 'a', "\"help\"", {"Help"}},       // a quoted word: the whole field
+    {'t', 'g', 'a', "help ", {}},          // the wrapped field ends with a quote, not a blank
+    {'t', 'g', 'a', "\"help\"", {"Help"}}, // a quoted word: the whole field
     {'t', 'g', 'a', "\"la", {"la la land", "la vie"}},
     {'t', 'g', 'a', "märchen ÜBER", {"Märchen über Ärzte"}},
-    {'t', 'u', 'a', "la la", {"la la land"}},   // a word used twice must occur twice
-    {'t', 'u', 'a', "a a",                       // one-character words are not used up
+    {'t', 'u', 'a', "la la", {"la la land"}}, // a word used twice must occur twice
+    {'t',
+     'u',
+     'a',
+     "a a", // one-character words are not used up
      {"The Beatles - Help", "Rolling Stones - Angie", "la la land", "la vie", "Schmidt Band", "CUE Album"}},
     {'t', 'u', 'a', "help the", {"The Beatles - Help"}},
     {'t', 'u', 'a', "beatles  help", {"The Beatles - Help"}},
@@ -56,16 +65,19 @@ const Fall faelle[] = {
     {'t', 'o', 'a', "zzz", {}},
     {'t', 'n', 'a', "Schmitt", {"Schmidt Band"}},
     {'t', 'n', 'a', "Baetles", {}},
-    {'t', 'n', 'a', "--", {}},                   // no letter or digit: nothing is similar
+    {'t', 'n', 'a', "--", {}}, // no letter or digit: nothing is similar
     {'a', 'g', 'a', "help!", {"The Beatles - Help"}},
     {'a', 'g', 'a', "\"goats", {"Rolling Stones - Angie"}},
     {'g', 'g', 'a', "rock", {"The Beatles - Help", "Rolling Stones - Angie", "Help"}},
     {'g', 'g', 'a', "\"rock\"", {"The Beatles - Help", "Rolling Stones - Angie"}},
     {'l', 'g', 'a', "übel", {"Märchen über Ärzte"}},
     {'l', 'u', 'a', "help rock", {"The Beatles - Help", "Help"}},
-    {'l', 'g', 'a', "\"help\" \"", {"Help"}},  // display name, then the album text field
+    {'l', 'g', 'a', "\"help\" \"", {"Help"}}, // display name, then the album text field
     {'w', 'g', 'a', "Wertung mind.: 3", {"The Beatles - Help", "Rolling Stones - Angie", "la la land"}},
-    {'w', 'g', 'l', "Wertung mind.: 3",
+    {'w',
+     'g',
+     'l',
+     "Wertung mind.: 3",
      {"The Beatles - Help", "Rolling Stones - Angie", "la la land", "Video clip Beatles"}},
     {'w', 'g', 'a', "Wertung genau: 1", {"la vie"}},
     {'w', 'g', 'a', "Gruppe:Party", {"The Beatles - Help", "Rolling Stones - Angie", "la la land"}},
@@ -120,8 +132,8 @@ TEST_F(Suche, ResultRowsHoldMarkFieldAndIndexRow) {
 
 TEST_F(Suche, YearAndGenrePromptsAskOnce) {
     u.dialogs.answer_text("198*");
-    EXPECT_EQ(suchen('w', 'g', 'l', "Jahr: <Eingabe>"), (std::vector<std::string>{"la la land", "Video clip Beatles",
-                                                                                 "Märchen über Ärzte"}));
+    EXPECT_EQ(suchen('w', 'g', 'l', "Jahr: <Eingabe>"),
+              (std::vector<std::string>{"la la land", "Video clip Beatles", "Märchen über Ärzte"}));
     EXPECT_EQ(u.dialogs.texts_of(MessageKind::Input),
               std::vector<std::string>{"Suche\nBitte 4-stelliges Jahr eingeben: (198* möglich)"});
     u.dialogs.clear();

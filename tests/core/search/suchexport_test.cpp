@@ -43,8 +43,10 @@ class SuchexportListe : public ::testing::Test {
 protected:
     void SetUp() override {
         kk::platform::set_clock_for_tests([] { return kk::platform::LocalDateTime{2024, 3, 5, 7, 8, 9, 0}; });
-        u.index_schreiben("musik", {{"a1", "/m/A/1.mp3", zinf({})}, {"b1", "/m/B/1.mp3", zinf({})},
-                                    {"a2", "/m/A/2.mp3", zinf({})}, {"x", "/m/x.txt", zinf({})},
+        u.index_schreiben("musik", {{"a1", "/m/A/1.mp3", zinf({})},
+                                    {"b1", "/m/B/1.mp3", zinf({})},
+                                    {"a2", "/m/A/2.mp3", zinf({})},
+                                    {"x", "/m/x.txt", zinf({})},
                                     {"a3", "/m/A/3.mp3", zinf({})}});
         u.oeffnen({"musik"});
         u.suche.suche("*", {'t', 'g', 'a', 't', {}});

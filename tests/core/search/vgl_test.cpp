@@ -17,11 +17,11 @@ struct FensterFall {
 
 const FensterFall faelle[] = {
     {"BEATLES", "BEATLES", 100.0, true, true},
-    {"BAETLES", "BEATLES", 100.0, false, false},     // 3 of 6 pairs: 50
+    {"BAETLES", "BEATLES", 100.0, false, false},       // 3 of 6 pairs: 50
     {"SCHMIDT", "SCHMITT", 6 * 100.0 / 7, true, true}, // pairs 4 of 6: 66.67
-    {"WOLFF", "WOLFE", 80.0, true, false},           // overlap exactly 80 is not above
-    {"MUELLER", "MULLER", 6 * 100.0 / 7, true, true}, // pairs 4 of 5
-    {"AB", "ABCDEFGHIJ", 20.0, true, false},         // overlap against the larger count
+    {"WOLFF", "WOLFE", 80.0, true, false},             // overlap exactly 80 is not above
+    {"MUELLER", "MULLER", 6 * 100.0 / 7, true, true},  // pairs 4 of 5
+    {"AB", "ABCDEFGHIJ", 20.0, true, false},           // overlap against the larger count
     {"", "BEATLES", 0.0, false, false},
     {"ÄRZTE", "ÄRZTE", 100.0, true, true},
 };
@@ -57,7 +57,7 @@ TEST(Vgl, WindowTestOverARow) {
         {" \"AB\" ", "ABCDEFGH", false},
         {" \"ABC\" ", "", false},
         {" \"MÜLLER & SÖHNE\" ", "MULLER", false}, // Ü is not U
-        {" \"MUELLER\" ", "MULLER", false}, // windows are as long as the needle: MUELLE, UELLER
+        {" \"MUELLER\" ", "MULLER", false},        // windows are as long as the needle: MUELLE, UELLER
     };
     for (const auto &f : rows) {
         SCOPED_TRACE(f.heuhaufen);
@@ -83,8 +83,8 @@ TEST(Vgl, FastWindowTestEqualsThePlainOne) {
         const std::string nadel = vgl_zeichenfolge(text(1, 8));
         std::string nadel_utf8;
         for (unsigned char c : nadel)
-            nadel_utf8 += c < 0x80 ? std::string(1, static_cast<char>(c))
-                                   : std::string{'\xC3', static_cast<char>(c - 0x40)};
+            nadel_utf8 +=
+                c < 0x80 ? std::string(1, static_cast<char>(c)) : std::string{'\xC3', static_cast<char>(c - 0x40)};
         const bool erwartet = fenster_aehnlich(h, nadel_utf8);
         aehnliche += erwartet;
         ASSERT_EQ(Aehnlichkeitsnadel(nadel_utf8).passt(h), erwartet) << h << " / " << nadel_utf8;
@@ -106,7 +106,8 @@ TEST(Vgl, LongTextsAreCutAt255Characters) {
 // The eight-byte folding gives exactly the program's case folding, also on broken UTF-8.
 TEST(Falten, EqualsGrossbuchstabenOnRandomBytes) {
     std::mt19937 zufall(99);
-    const char bausteine[] = {'a', 'z', 'A', '{', '`', '@', 'm', ' ', '\xC3', '\xA4', '\xB6', '\xBC', '\x84', '\x80', 'q', '\xFF'};
+    const char bausteine[] = {'a',    'z',    'A',    '{',    '`',    '@',    'm', ' ',
+                              '\xC3', '\xA4', '\xB6', '\xBC', '\x84', '\x80', 'q', '\xFF'};
     for (int i = 0; i < 20000; ++i) {
         std::string s;
         const int n = std::uniform_int_distribution<int>(0, 40)(zufall);

@@ -11,22 +11,53 @@ using namespace kk::search;
 using namespace kk::search::testing;
 
 TEST(Zinf, EveryItemOfTheTable) {
-    const std::string z = zinf({{1, "Help!"}, {2, "03:25"}, {3, "MPEG 1"}, {4, "Layer 3"}, {5, "Joint Stereo"},
-                                {6, "44100 Hz"}, {7, " 192 kBit/s "}, {8, "Rock"}, {9, "4"}, {10, "Party"},
-                                {11, "01.02.2024 10:00:00"}, {12, "7"}, {13, "95,5"}, {14, "1965"},
-                                {15, "02.03.2024 11:00:00"}, {16, "12"}, {17, "1500"}});
+    const std::string z = zinf({{1, "Help!"},
+                                {2, "03:25"},
+                                {3, "MPEG 1"},
+                                {4, "Layer 3"},
+                                {5, "Joint Stereo"},
+                                {6, "44100 Hz"},
+                                {7, " 192 kBit/s "},
+                                {8, "Rock"},
+                                {9, "4"},
+                                {10, "Party"},
+                                {11, "01.02.2024 10:00:00"},
+                                {12, "7"},
+                                {13, "95,5"},
+                                {14, "1965"},
+                                {15, "02.03.2024 11:00:00"},
+                                {16, "12"},
+                                {17, "1500"}});
     const std::string pfad = "/m/Beatles/CD1/01 help.mp3";
     struct Fall {
         char tag;
         const char *text;
     };
     const Fall faelle[] = {
-        {'0', "Beatles"}, {'1', "MP3"},        {'2', "03:25"},  {'3', "Joint Stereo"},
-        {'4', "MPEG 1"},  {'5', "44100 Hz"},   {'6', "Layer 3"}, {'7', "192"},
-        {'8', "01.02.2024"}, {'9', "musik"},   {'A', "/m/Beatles/CD1"}, {'B', "01 help.mp3"},
-        {'C', "07"},      {'D', "Help!"},      {'E', "Rock"},   {'F', "Party"},
-        {'G', "+4"},      {'H', "* * * *"},    {'I', "095.5 BPM"}, {'J', "1965"},
-        {'K', "02.03.2024 11:00:00"}, {'L', "12x"}, {'M', "1500"}, {'Z', ""},
+        {'0', "Beatles"},
+        {'1', "MP3"},
+        {'2', "03:25"},
+        {'3', "Joint Stereo"},
+        {'4', "MPEG 1"},
+        {'5', "44100 Hz"},
+        {'6', "Layer 3"},
+        {'7', "192"},
+        {'8', "01.02.2024"},
+        {'9', "musik"},
+        {'A', "/m/Beatles/CD1"},
+        {'B', "01 help.mp3"},
+        {'C', "07"},
+        {'D', "Help!"},
+        {'E', "Rock"},
+        {'F', "Party"},
+        {'G', "+4"},
+        {'H', "* * * *"},
+        {'I', "095.5 BPM"},
+        {'J', "1965"},
+        {'K', "02.03.2024 11:00:00"},
+        {'L', "12x"},
+        {'M', "1500"},
+        {'Z', ""},
     };
     for (const auto &f : faelle)
         EXPECT_EQ(buildinfbyconfig(pfad, "musik", z, std::string(1, f.tag)), f.text) << f.tag;
@@ -57,9 +88,9 @@ protected:
     void SetUp() override {
         const std::string mp3 = u.ordner() + "/remix.mp3";
         std::filesystem::copy_file(std::string(KK_TEST_DATA) + "/index/remix.mp3", mp3);
-        u.index_schreiben("musik", {{"mit", "/m/a.mp3", zinf({{2, "03:25"}, {9, "2"}})},
-                                    {"ohne", mp3, ""},
-                                    {"fehlt", "/m/nicht/da.mp3", ""}});
+        u.index_schreiben(
+            "musik",
+            {{"mit", "/m/a.mp3", zinf({{2, "03:25"}, {9, "2"}})}, {"ohne", mp3, ""}, {"fehlt", "/m/nicht/da.mp3", ""}});
         u.oeffnen({"musik"});
         u.suche.suche("*", {'t', 'g', 'l', 't', {}});
         u.konfig.zinfauswahl = "2H";

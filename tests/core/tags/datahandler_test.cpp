@@ -75,9 +75,9 @@ TEST(Datahandler, CopyGoesInPiecesAndReportsTheTotal) {
     SichereNeuschreibung rw(dh.dateiops());
     ASSERT_TRUE(rw.beginnen(quelle, TAdvancedDatahandler::FIO_createtmpfilename));
     std::vector<std::tuple<long long, long long, std::string>> calls;
-    ASSERT_TRUE(dh.FIO_copyfiledata(rw, "(copy data)", [&](long long t, long long n, const std::string &s) {
-        calls.emplace_back(t, n, s);
-    }, 1000, 0));
+    ASSERT_TRUE(dh.FIO_copyfiledata(
+        rw, "(copy data)", [&](long long t, long long n, const std::string &s) { calls.emplace_back(t, n, s); }, 1000,
+        0));
     EXPECT_EQ(rw.geschrieben(), 11999000u);
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0], std::make_tuple(0LL, 0LL, std::string("(copy data)")));

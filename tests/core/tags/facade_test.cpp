@@ -14,9 +14,9 @@ using namespace std::string_literals;
 
 TEST(Facade, Tagsupport) {
     const std::vector<std::tuple<std::string, bool, bool, bool, bool>> faelle = {
-        {"/m/a.mp3", true, true, true, true},  {"/m/a.MP3(D)", true, true, true, true},
-        {"/m/a.mp2", true, true, true, true},  {"/m/a.m4a", true, true, true, true},
-        {"/m/a.aac", true, true, true, true},  {"/m/a.txt", false, false, false, false},
+        {"/m/a.mp3", true, true, true, true},         {"/m/a.MP3(D)", true, true, true, true},
+        {"/m/a.mp2", true, true, true, true},         {"/m/a.m4a", true, true, true, true},
+        {"/m/a.aac", true, true, true, true},         {"/m/a.txt", false, false, false, false},
         {"/m/a.mp3.txt", false, false, false, false}, {"/m/mp3", false, false, false, false},
     };
     for (auto &[datei, r, w, c, rt] : faelle) {

@@ -43,8 +43,8 @@ TEST_F(Id3v2Read, SmallFilesAndFilesWithoutTag) {
 
 TEST_F(Id3v2Read, Genres) {
     const std::vector<std::pair<std::string, std::string>> faelle = {
-        {"(17)", "Rock"}, {"(9)", "Metal"}, {"(200)", "(200)"}, {"(17)Rock", "Rock"}, {"Rock", "Rock"},
-        {"(1", "(1"}, {"()", "()"}};
+        {"(17)", "Rock"}, {"(9)", "Metal"}, {"(200)", "(200)"}, {"(17)Rock", "Rock"},
+        {"Rock", "Rock"}, {"(1", "(1"},     {"()", "()"}};
     for (auto &[roh, soll] : faelle) {
         ASSERT_TRUE(laden(tag(3, frame23("TCON", text0(roh)))));
         EXPECT_EQ(tag_.Genre(), soll) << roh;
@@ -53,14 +53,18 @@ TEST_F(Id3v2Read, Genres) {
 
 TEST_F(Id3v2Read, Comments) {
     // The program's own Unicode form: encoding 1, language, one zero byte, BOM, text.
-    ASSERT_TRUE(laden(tag(3, frame23("COMM", "\x01" "deu\0\xFF\xFE" "A\0b\0c\0"s))));
+    ASSERT_TRUE(laden(tag(3, frame23("COMM", "\x01"
+                                             "deu\0\xFF\xFE"
+                                             "A\0b\0c\0"s))));
     EXPECT_EQ(tag_.Comment(), "Abc");
     // Windows Media Player's form: an empty description with its own BOM.
-    ASSERT_TRUE(laden(tag(3, frame23("COMM", "\x01" "eng\xFF\xFE\0\0\xFF\xFE" "x\0"s))));
+    ASSERT_TRUE(laden(tag(3, frame23("COMM", "\x01"
+                                             "eng\xFF\xFE\0\0\xFF\xFE"
+                                             "x\0"s))));
     EXPECT_EQ(tag_.Comment(), "x");
     // A described comment is not the comment of the file; it is kept as a raw frame.
     ASSERT_TRUE(laden(tag(3, frame23("COMM", "\0engiTunNORM\0 0000"s) + frame23("COMM", "\0eng\0Echt"s) +
-                             frame23("COMM", "\0engNotiz\0Sp\xE4ter"s))));
+                                 frame23("COMM", "\0engNotiz\0Sp\xE4ter"s))));
     EXPECT_EQ(tag_.Comment(), "Echt");
     ASSERT_EQ(tag_.moretags().size(), 2u);
     EXPECT_EQ(tag_.moretags()[1].framewertString, "Später");
@@ -68,7 +72,9 @@ TEST_F(Id3v2Read, Comments) {
 
 TEST_F(Id3v2Read, PicturesAndTheFramesBehindThem) {
     std::string bild = jpeg(20000);
-    std::string apic = "\x01image/jpeg\0\x03\xFF\xFE" "f\0r\0o\0n\0t\0\0\0"s + bild;
+    std::string apic = "\x01image/jpeg\0\x03\xFF\xFE"
+                       "f\0r\0o\0n\0t\0\0\0"s +
+                       bild;
     ASSERT_TRUE(laden(tag(4, frame24("APIC", apic) + frame24("TIT2", "\x03Nach dem Bild"))));
     EXPECT_EQ(tag_.Title(), "Nach dem Bild");
     ASSERT_EQ(tag_.Covers().size(), 1u);
@@ -76,20 +82,22 @@ TEST_F(Id3v2Read, PicturesAndTheFramesBehindThem) {
     EXPECT_EQ(tag_.Covers()[0].CoverMime, "image/jpeg");
     EXPECT_EQ(tag_.Covers()[0].CoverTypeText, "Cover (front)");
     // Without binary objects: no covers and neither APIC nor GEOB kept.
-    ASSERT_TRUE(laden(tag(3, frame23("APIC", "\0image/png\0\x04\0"s + jpeg(300)) +
-                             frame23("GEOB", "\0app/x\0\0\0"s + std::string(200, 'g')) + frame23("TIT2", text0("T"))),
-                      false));
+    ASSERT_TRUE(
+        laden(tag(3, frame23("APIC", "\0image/png\0\x04\0"s + jpeg(300)) +
+                         frame23("GEOB", "\0app/x\0\0\0"s + std::string(200, 'g')) + frame23("TIT2", text0("T"))),
+              false));
     EXPECT_TRUE(tag_.Covers().empty());
     EXPECT_TRUE(tag_.moretags().empty());
     EXPECT_EQ(tag_.Title(), "T");
     // An APIC below 100 bytes or without picture bytes gives no cover.
     ASSERT_TRUE(laden(tag(3, frame23("APIC", "\0image/png\0\x03\0"s + jpeg(50)) +
-                             frame23("APIC", "\0image/png\0\x03"s + std::string(120, 'd')))));
+                                 frame23("APIC", "\0image/png\0\x03"s + std::string(120, 'd')))));
     EXPECT_TRUE(tag_.Covers().empty());
 }
 
 TEST_F(Id3v2Read, OwnPrivateFrameAndPopm) {
-    ASSERT_TRUE(laden(tag(3, frame23("PRIV", "\0HOERFIX\xA1" "4\xA1Party;Auto"s))));
+    ASSERT_TRUE(laden(tag(3, frame23("PRIV", "\0HOERFIX\xA1"
+                                             "4\xA1Party;Auto"s))));
     EXPECT_EQ(tag_.v_rating(), 4);
     EXPECT_EQ(tag_.v_groups(), "Party;Auto");
     ASSERT_TRUE(laden(tag(3, frame23("PRIV", "\0HOERFIX\xA1x\xA1Nur Gruppen"s))));
@@ -149,7 +157,8 @@ TEST_F(Id3v2Read, UnsynchronisationIsUndone) {
     // 2.4: per frame, with a data-length indicator in front.
     std::string roh = "\0\xFF\xFF"s;
     std::string inhalt = synchsafe(3) + "\0\xFF\0\xFF"s;
-    ASSERT_TRUE(laden(tag(4, frame24("TIT2", inhalt, "\0\x03"s) + frame24("TALB", "\x03" "A"s))));
+    ASSERT_TRUE(laden(tag(4, frame24("TIT2", inhalt, "\0\x03"s) + frame24("TALB", "\x03"
+                                                                                  "A"s))));
     EXPECT_EQ(tag_.Title(), "ÿÿ");
     EXPECT_EQ(tag_.Album(), "A");
 }

@@ -103,13 +103,15 @@ TEST_F(Id3v2Write, RatingAndGroups) {
     ASSERT_TRUE(tag_.savetofile(f, nullptr, false));
     auto r = rahmen(f);
     ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r[0], std::make_pair("PRIV"s, "\0HOERFIX\xA1" "0\xA1Party"s));
+    EXPECT_EQ(r[0], std::make_pair("PRIV"s, "\0HOERFIX\xA1"
+                                            "0\xA1Party"s));
     tag_.v_groups() = "";
     tag_.v_rating() = 3;
     ASSERT_TRUE(tag_.savetofile(f, nullptr, false));
     r = rahmen(f);
     ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(r[0], std::make_pair("PRIV"s, "\0HOERFIX\xA1" "3\xA1"s));
+    EXPECT_EQ(r[0], std::make_pair("PRIV"s, "\0HOERFIX\xA1"
+                                            "3\xA1"s));
     EXPECT_EQ(r[1], std::make_pair("POPM"s, "Windows Media Player 9 Series\0\x80"s));
 }
 
@@ -120,7 +122,8 @@ TEST_F(Id3v2Write, CoversAndRawFrames) {
     tag_.datahandler().fMoreTags.push_back({RTagtyp::tt_vorbis, "REPLAYGAIN", "", false, "REPLAYGAIN=1", "1", 0, 0});
     tag_.Covers().push_back({3, "Cover (front)", "\xFF\xD8 ohne Mime"s, ""});
     for (int i = 0; i < 120; ++i)
-        tag_.Covers().push_back({4, "Cover (back)", "\xFF\xD8" + std::to_string(i) + std::string(200, 'j'), "image/jpeg"});
+        tag_.Covers().push_back(
+            {4, "Cover (back)", "\xFF\xD8" + std::to_string(i) + std::string(200, 'j'), "image/jpeg"});
     ASSERT_TRUE(tag_.savetofile(f, nullptr, false)) << tag_.Error();
     auto r = rahmen(f);
     std::size_t apic = 0;
@@ -133,7 +136,9 @@ TEST_F(Id3v2Write, CoversAndRawFrames) {
     TAdvancedTag t;
     ASSERT_TRUE(t.loadfromfile(f, true));
     ASSERT_EQ(t.Covers().size(), 99u);
-    EXPECT_EQ(t.Covers()[0].CoverStream, "\xFF\xD8" "0" + std::string(200, 'j'));
+    EXPECT_EQ(t.Covers()[0].CoverStream, "\xFF\xD8"
+                                         "0" +
+                                             std::string(200, 'j'));
 }
 
 TEST_F(Id3v2Write, RemovingTheTag) {
@@ -157,19 +162,24 @@ TEST_F(Id3v2Write, RemovingTheTag) {
 TEST_F(Id3v2Write, RoundTripOfEveryField) {
     for (bool unicode : {false, true}) {
         std::string f = neu(tag(3, frame23("TIT2", text0("vorher")), 3000));
-        RAdvancedTags t{"3/12", "Grüße €", "Künstler", "Album", "2001", "Hard Rock", "Kommentar",
-                        "Original", "Komponist", "http://example.org/", "(C) 2001", "LAME", "120",
-                        "Party/Auto", 5, 123456};
+        RAdvancedTags t{"3/12",      "Grüße €",   "Künstler", "Album",      "2001",
+                        "Hard Rock", "Kommentar", "Original", "Komponist",  "http://example.org/",
+                        "(C) 2001",  "LAME",      "120",      "Party/Auto", 5,
+                        123456};
         if (unicode)
             t.Title = "日本語 Grüße";
         tag_.cleanup(false);
         tag_.set_supportedtags(t);
         tag_.Covers().push_back({3, "Cover (front)", "\x89PNG\r\n\x1A\n" + std::string(300, 'p'), "image/png"});
         std::vector<std::string> schritte;
-        ASSERT_TRUE(tag_.savetofile(f, [&](long long, long long, const std::string &s) {
-            if (schritte.empty() || schritte.back() != s)
-                schritte.push_back(s);
-        }, unicode)) << tag_.Error();
+        ASSERT_TRUE(tag_.savetofile(
+            f,
+            [&](long long, long long, const std::string &s) {
+                if (schritte.empty() || schritte.back() != s)
+                    schritte.push_back(s);
+            },
+            unicode))
+            << tag_.Error();
         EXPECT_EQ(schritte, (std::vector<std::string>{"Preset", "tagcreate", "copydata", "(copy data)", "movefile"}));
         TAdvancedTag r;
         ASSERT_TRUE(r.loadfromfile(f, true)) << r.Error();
@@ -187,13 +197,13 @@ TEST_F(Id3v2Write, EveryFailureLeavesTheOriginalAndNoTemporaryFile) {
     FehlerOps ops;
     tag_.set_dateiops(&ops);
 
-    ops.budget = 1000;  // the disk fills up while the audio is copied
+    ops.budget = 1000; // the disk fills up while the audio is copied
     EXPECT_FALSE(tag_.savetofile(f, nullptr, false));
     EXPECT_EQ(tag_.Error(), "savtofileid3v2: Fehler beim kopieren der Daten (2)");
     EXPECT_TRUE(lesen(f) == original);
     EXPECT_EQ(dir_.anzahl_dateien(), 1u);
 
-    ops.budget = 10;  // not even the tag fits
+    ops.budget = 10; // not even the tag fits
     EXPECT_FALSE(tag_.savetofile(f, nullptr, false));
     EXPECT_TRUE(lesen(f) == original);
     EXPECT_EQ(dir_.anzahl_dateien(), 1u);
@@ -208,7 +218,7 @@ TEST_F(Id3v2Write, EveryFailureLeavesTheOriginalAndNoTemporaryFile) {
     EXPECT_EQ(dir_.anzahl_dateien(), 1u);
 
     ops.rename_verweigern = false;
-    ops.anlegen_verweigern = true;  // a folder we may not write in
+    ops.anlegen_verweigern = true; // a folder we may not write in
     EXPECT_FALSE(tag_.savetofile(f, nullptr, false));
     EXPECT_TRUE(tag_.Error().find("Permission denied") != std::string::npos) << tag_.Error();
     EXPECT_TRUE(lesen(f) == original);

@@ -32,10 +32,17 @@ std::string hex(std::string_view b) {
 Werte gelesen(const std::string &datei) {
     TAdvancedTag t;
     EXPECT_TRUE(t.loadfromfile(datei, true)) << t.Error();
-    Werte w = {{"Title", t.Title()},         {"Artist", t.Artist()},       {"Album", t.Album()},
-               {"Year", t.Year()},           {"genre", t.Genre()},         {"Track", t.Track()},
-               {"comment", t.Comment()},     {"composer", t.Composer()},   {"orgartist", t.OrgArtist()},
-               {"encoder", t.Encoder()},     {"v_rating", std::to_string(t.v_rating())},
+    Werte w = {{"Title", t.Title()},
+               {"Artist", t.Artist()},
+               {"Album", t.Album()},
+               {"Year", t.Year()},
+               {"genre", t.Genre()},
+               {"Track", t.Track()},
+               {"comment", t.Comment()},
+               {"composer", t.Composer()},
+               {"orgartist", t.OrgArtist()},
+               {"encoder", t.Encoder()},
+               {"v_rating", std::to_string(t.v_rating())},
                {"covers", std::to_string(t.Covers().size())}};
     for (const auto &r : t.moretags())
         if (r.framename == "TXXX")
@@ -44,8 +51,13 @@ Werte gelesen(const std::string &datei) {
     EXPECT_TRUE(v1.loadfromfile(datei));
     if (v1.tagPresent()) {
         const RSimpleTags &s = v1.supportedtags();
-        w.insert({{"v1.Title", s.Title}, {"v1.Artist", s.Artist}, {"v1.Album", s.Album}, {"v1.Year", s.Year},
-                  {"v1.comment", s.comment}, {"v1.Track", s.Track}, {"v1.genre", s.genre}});
+        w.insert({{"v1.Title", s.Title},
+                  {"v1.Artist", s.Artist},
+                  {"v1.Album", s.Album},
+                  {"v1.Year", s.Year},
+                  {"v1.comment", s.comment},
+                  {"v1.Track", s.Track},
+                  {"v1.genre", s.genre}});
     }
     return w;
 }
@@ -68,29 +80,81 @@ Werte mutagen(const std::string &datei) {
 TEST(Interop, FilesMutagenWroteReadWithItsValues) {
     // Mirrors EXPECTED of make_fixtures.py, which checks the same values in mutagen.
     const std::map<std::string, Werte> erwartet = {
-        {"v23_latin1.mp3", {{"Title", "Grüße aus Köln"}, {"Artist", "Die Ärzte"}, {"Album", "Jazz ist anders"},
-                            {"Year", "2007"}, {"genre", "Rock"}, {"Track", "3/12"}, {"comment", "Kommentar eins"},
-                            {"composer", "Farin Urlaub"}, {"v_rating", "4"}, {"TXXX", "Stimmung\0fröhlich"s},
-                            {"covers", "1"}}},
-        {"v23_utf16.mp3", {{"Title", "Ωμέγα – Ünïcödé"}, {"Artist", "Björk"}, {"Album", "Homogenic"},
-                           {"Year", "1997"}, {"genre", "Electronic"}, {"Track", "7"},
-                           {"comment", "Zweiter Kommentar"}, {"orgartist", "Ursprung"}, {"v_rating", "5"},
-                           {"covers", "2"}}},
-        {"v24_utf8.mp3", {{"Title", "日本語のタイトル"}, {"Artist", "Sigur Rós"}, {"Album", "Ágætis byrjun"},
-                          {"Year", "1999"}, {"genre", "Post-Rock"}, {"Track", "2/10"}, {"comment", "Dritter"},
-                          {"encoder", "LAME"}, {"v_rating", "3"}, {"covers", "1"}}},
-        {"v24_utf16.mp3", {{"Title", "Ça plane pour moi"}, {"Artist", "Plastic Bertrand"}, {"Year", "1977"},
-                           {"genre", "Punk"}, {"Track", "1"}, {"comment", "Vierter"}, {"v_rating", "2"},
-                           {"covers", "0"}}},
-        {"v23_unsync_ext.mp3", {{"Title", "ÿÿ Unsync ÿ"}, {"Artist", "Erweitert"}, {"Album", "Kopf"},
-                                {"Year", "2011"}, {"Track", "5"}, {"v_rating", "1"}, {"covers", "1"}}},
-        {"v24_unsync_dli.mp3", {{"Title", "ÿ Datenlänge ÿ"}, {"Artist", "Vier"}, {"Album", "Rahmen"},
-                                {"Year", "2020"}, {"Track", "9"}, {"comment", "Fünfter"}, {"covers", "1"}}},
-        {"v22.mp3", {{"Title", "Alt und gut"}, {"Artist", "Version Zwei"}, {"Album", "Zwo"}, {"Year", "1999"},
-                     {"genre", "Blues"}, {"Track", "4"}, {"comment", "Kommentar 2.2"}}},
-        {"v1_only.mp3", {{"v1.Title", "Nur Eins"}, {"v1.Artist", "Alte Schule"},
-                         {"v1.Album", "Hundertachtundzwanzig"}, {"v1.Year", "1998"}, {"v1.comment", "Kurz"},
-                         {"v1.Track", "11"}, {"v1.genre", "Hard Rock"}}},
+        {"v23_latin1.mp3",
+         {{"Title", "Grüße aus Köln"},
+          {"Artist", "Die Ärzte"},
+          {"Album", "Jazz ist anders"},
+          {"Year", "2007"},
+          {"genre", "Rock"},
+          {"Track", "3/12"},
+          {"comment", "Kommentar eins"},
+          {"composer", "Farin Urlaub"},
+          {"v_rating", "4"},
+          {"TXXX", "Stimmung\0fröhlich"s},
+          {"covers", "1"}}},
+        {"v23_utf16.mp3",
+         {{"Title", "Ωμέγα – Ünïcödé"},
+          {"Artist", "Björk"},
+          {"Album", "Homogenic"},
+          {"Year", "1997"},
+          {"genre", "Electronic"},
+          {"Track", "7"},
+          {"comment", "Zweiter Kommentar"},
+          {"orgartist", "Ursprung"},
+          {"v_rating", "5"},
+          {"covers", "2"}}},
+        {"v24_utf8.mp3",
+         {{"Title", "日本語のタイトル"},
+          {"Artist", "Sigur Rós"},
+          {"Album", "Ágætis byrjun"},
+          {"Year", "1999"},
+          {"genre", "Post-Rock"},
+          {"Track", "2/10"},
+          {"comment", "Dritter"},
+          {"encoder", "LAME"},
+          {"v_rating", "3"},
+          {"covers", "1"}}},
+        {"v24_utf16.mp3",
+         {{"Title", "Ça plane pour moi"},
+          {"Artist", "Plastic Bertrand"},
+          {"Year", "1977"},
+          {"genre", "Punk"},
+          {"Track", "1"},
+          {"comment", "Vierter"},
+          {"v_rating", "2"},
+          {"covers", "0"}}},
+        {"v23_unsync_ext.mp3",
+         {{"Title", "ÿÿ Unsync ÿ"},
+          {"Artist", "Erweitert"},
+          {"Album", "Kopf"},
+          {"Year", "2011"},
+          {"Track", "5"},
+          {"v_rating", "1"},
+          {"covers", "1"}}},
+        {"v24_unsync_dli.mp3",
+         {{"Title", "ÿ Datenlänge ÿ"},
+          {"Artist", "Vier"},
+          {"Album", "Rahmen"},
+          {"Year", "2020"},
+          {"Track", "9"},
+          {"comment", "Fünfter"},
+          {"covers", "1"}}},
+        {"v22.mp3",
+         {{"Title", "Alt und gut"},
+          {"Artist", "Version Zwei"},
+          {"Album", "Zwo"},
+          {"Year", "1999"},
+          {"genre", "Blues"},
+          {"Track", "4"},
+          {"comment", "Kommentar 2.2"}}},
+        {"v1_only.mp3",
+         {{"v1.Title", "Nur Eins"},
+          {"v1.Artist", "Alte Schule"},
+          {"v1.Album", "Hundertachtundzwanzig"},
+          {"v1.Year", "1998"},
+          {"v1.comment", "Kurz"},
+          {"v1.Track", "11"},
+          {"v1.genre", "Hard Rock"}}},
     };
     for (const auto &[datei, soll] : erwartet) {
         Werte ist = gelesen(fixture(datei));
@@ -131,7 +195,8 @@ TEST(Interop, FilesWeWriteReadInMutagen) {
         EXPECT_EQ(m["encoder"], "LAME");
         EXPECT_EQ(m["url"], "http://example.org/a");
         EXPECT_EQ(m["POPM"], "Windows Media Player 9 Series:196");
-        EXPECT_EQ(m["PRIV"], ":" + hex("HOERFIX\xA1" "4\xA1Party/Auto"s));
+        EXPECT_EQ(m["PRIV"], ":" + hex("HOERFIX\xA1"
+                                       "4\xA1Party/Auto"s));
         EXPECT_EQ(m["covers"], "1");
         EXPECT_TRUE(m["APIC"].starts_with("image/png:3:")) << m["APIC"];
         EXPECT_TRUE(m["APIC"].ends_with(":89504e47")) << m["APIC"];

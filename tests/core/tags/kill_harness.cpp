@@ -3,9 +3,9 @@
 //
 //   tags_kill_harness [runs] [--inplace] [--mib N]
 //
-// `runs` defaults to $KK_KILL_RUNS or 30; the file holds N MiB of audio (default 2). With --inplace the rewrite is done by a writer that overwrites the
-// original where it lies (the negative control): the harness must then find torn files, and fails if it finds
-// none. Prints one line of figures.
+// `runs` defaults to $KK_KILL_RUNS or 30; the file holds N MiB of audio (default 2). With --inplace the rewrite is done
+// by a writer that overwrites the original where it lies (the negative control): the harness must then find torn files,
+// and fails if it finds none. Prints one line of figures.
 #include <cstdlib>
 #include <cstring>
 #include <random>

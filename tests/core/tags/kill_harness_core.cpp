@@ -74,8 +74,9 @@ int kill_harness_laufen(const KillLauf &lauf, std::mt19937_64 &rnd) {
     else
         lauf.schreiber(pfad);
     auto t2 = std::chrono::steady_clock::now();
-    long long dauer_us = std::chrono::duration_cast<std::chrono::microseconds>(
-                             inplace ? t2 - t1 : (t1 - t0) / 2 + (t2 - t1) / 2).count();
+    long long dauer_us =
+        std::chrono::duration_cast<std::chrono::microseconds>(inplace ? t2 - t1 : (t1 - t0) / 2 + (t2 - t1) / 2)
+            .count();
     if (lesen(pfad) != neu || neu == original) {
         std::fprintf(stderr, "Vorlauf: zweiter Lauf schrieb andere Bytes\n");
         return 2;

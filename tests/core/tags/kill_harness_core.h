@@ -9,10 +9,10 @@
 namespace kk::tags::test {
 
 struct KillLauf {
-    std::string ordner_praefix;  // the temporary folder's name before "-XXXXXX"
-    std::string dateiname;       // the file rewritten in it
-    std::string original;        // its bytes before each rewrite
-    std::string bezeichnung;     // put before the figures, e.g. "FLAC " (or empty)
+    std::string ordner_praefix; // the temporary folder's name before "-XXXXXX"
+    std::string dateiname;      // the file rewritten in it
+    std::string original;       // its bytes before each rewrite
+    std::string bezeichnung;    // put before the figures, e.g. "FLAC " (or empty)
     int runs = 30;
     // The negative control: the new content is written over the original in place, piece by piece; then torn
     // files must turn up.

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,7 +23,9 @@ namespace kk::tags::test {
 inline std::string fixture_aus(const std::string &ordner, const std::string &name) {
     return std::string(KK_TEST_DATA) + "/" + ordner + "/" + name;
 }
-inline std::string fixture(const std::string &name) { return fixture_aus("tags", name); }
+inline std::string fixture(const std::string &name) {
+    return fixture_aus("tags", name);
+}
 
 inline std::string lesen(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -135,8 +137,12 @@ inline std::string tag(int version, std::string_view frames, std::size_t padding
            synchsafe(static_cast<std::uint32_t>(body.size())) + body;
 }
 // The audio of the plain fixture (an MPEG file without any tag).
-inline std::string audio() { return lesen(fixture("plain.mp3")); }
+inline std::string audio() {
+    return lesen(fixture("plain.mp3"));
+}
 // A text frame in ISO-8859-1.
-inline std::string text0(std::string_view s) { return std::string(1, '\0') + std::string(s); }
+inline std::string text0(std::string_view s) {
+    return std::string(1, '\0') + std::string(s);
+}
 
 } // namespace kk::tags::test

@@ -13,8 +13,9 @@ TEST(FacadeFormate, Unterstuetzung) {
         bool read, write, cover, rating;
     };
     const Fall faelle[] = {
-        {"a.flac", true, true, true, false}, {"a.FLAC", true, true, true, false}, {"a.wma", true, true, false, true},
-        {"a.wmv", true, true, false, true},  {"a.ogg", true, false, false, false}, {"a.mid", true, false, false, false},
+        {"a.flac", true, true, true, false},  {"a.FLAC", true, true, true, false},
+        {"a.wma", true, true, false, true},   {"a.wmv", true, true, false, true},
+        {"a.ogg", true, false, false, false}, {"a.mid", true, false, false, false},
         {"a.wav", true, false, false, false}, {"a.txt", false, false, false, false},
     };
     for (const Fall &f : faelle) {
@@ -32,7 +33,7 @@ TEST(FacadeFormate, Lesen) {
     };
     const Fall faelle[] = {
         {"mutagen.flac", RTagtyp::tt_flac, "Grüße aus Köln"}, {"vorbis.ogg", RTagtyp::tt_vorbis, "Ogg Titel"},
-        {"mutagen.wma", RTagtyp::tt_wma, "Mutagen Titel"},   {"text.mid", RTagtyp::tt_midi, "Für Elise"},
+        {"mutagen.wma", RTagtyp::tt_wma, "Mutagen Titel"},    {"text.mid", RTagtyp::tt_midi, "Für Elise"},
         {"ffmpeg.wav", RTagtyp::tt_wav, "WAV Titel"},
     };
     TAdvancedTag tag;
@@ -70,7 +71,8 @@ TEST(FacadeFormate, SpeichernNurWoEinSchreiberIst) {
     ASSERT_TRUE(tag.loadfromfile(p, true));
     tag.Album() = "Über die Fassade";
     std::vector<std::string> texte;
-    ASSERT_TRUE(tag.savetofile(p, [&](long long, long long, const std::string &t) { texte.push_back(t); }, false))
+    ASSERT_TRUE(tag.savetofile(
+        p, [&](long long, long long, const std::string &t) { texte.push_back(t); }, false))
         << tag.Error();
     EXPECT_NE(std::find(texte.begin(), texte.end(), "CopyAudioData"), texte.end());
     ASSERT_TRUE(tag.loadfromfile(p, true));

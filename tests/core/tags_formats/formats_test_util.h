@@ -14,7 +14,9 @@
 // The format tests live in a namespace of their own: their fixture() and TempDir hide those of the ID3 tests.
 namespace kk::tags::test::formate {
 
-inline std::string fixture(const std::string &name) { return fixture_aus("tags_formats", name); }
+inline std::string fixture(const std::string &name) {
+    return fixture_aus("tags_formats", name);
+}
 
 class TempDir : public test::TempDir {
 public:
@@ -24,8 +26,8 @@ public:
 // What mutagen reads from a file: every "KEY=value" line of the fixture script's dump.
 inline std::multimap<std::string, std::string> mutagen(const std::string &datei) {
     std::string out, err;
-    int rc = kk::platform::run_and_capture("/usr/bin/python3", {fixture("make_fixtures.py"), "dump", datei}, &out,
-                                           &err);
+    int rc =
+        kk::platform::run_and_capture("/usr/bin/python3", {fixture("make_fixtures.py"), "dump", datei}, &out, &err);
     std::multimap<std::string, std::string> m;
     if (rc != 0)
         m.emplace("FEHLER", err);
@@ -58,6 +60,8 @@ inline bool werkzeug(const std::string &prog, const std::vector<std::string> &ar
 inline std::string le32(std::uint32_t n) {
     return {static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16), static_cast<char>(n >> 24)};
 }
-inline std::string be24(std::uint32_t n) { return be32(n).substr(1); }
+inline std::string be24(std::uint32_t n) {
+    return be32(n).substr(1);
+}
 
 } // namespace kk::tags::test::formate

@@ -45,7 +45,8 @@ std::string flac(const std::vector<Block> &bl, const std::string &audio) {
 }
 
 std::string kommentar(const std::vector<std::string> &eintraege, std::uint32_t anzahl = UINT32_MAX) {
-    std::string s = le32(4) + "test" + le32(anzahl == UINT32_MAX ? static_cast<std::uint32_t>(eintraege.size()) : anzahl);
+    std::string s =
+        le32(4) + "test" + le32(anzahl == UINT32_MAX ? static_cast<std::uint32_t>(eintraege.size()) : anzahl);
     for (const auto &e : eintraege)
         s += le32(static_cast<std::uint32_t>(e.size())) + e;
     return s;
@@ -121,7 +122,8 @@ TEST(VorbisLesen, DateienAndererProgramme) {
          tags("Grüße aus Köln", "Die Ärzte", "Jazz ist anders", "3/12", "2007", "Rock", "Farin Urlaub", ""), 2},
         {"metaflac.flac", RTagtyp::tt_flac,
          tags("Ωμέγα", "Björk", "Homogenic", "", "", "", "One Little Indian", "Zweiter Kommentar"), 1},
-        {"vorbis.ogg", RTagtyp::tt_vorbis, tags("Ogg Titel", "Ogg Künstler", "Ogg Album", "5", "2003", "Jazz", "", ""), 0},
+        {"vorbis.ogg", RTagtyp::tt_vorbis, tags("Ogg Titel", "Ogg Künstler", "Ogg Album", "5", "2003", "Jazz", "", ""),
+         0},
         // The comment packet runs over a page boundary; the fields behind it read clean.
         {"long_comment.ogg", RTagtyp::tt_vorbis,
          tags("Hinter der Seitengrenze", "Ogg Künstler", "", "", "", "", "", lang), 0},
@@ -156,9 +158,9 @@ TEST(VorbisLesen, BilderUndWeitereFelder) {
     EXPECT_EQ(r.framewertString, "-3.20 dB");
     // Every entry with its length field.
     std::size_t summe = 0;
-    for (const char *e : {"TITLE=Grüße aus Köln", "ARTIST=erster", "ARTIST=Die Ärzte", "ALBUM=Jazz ist anders",
-                          "TRACKNUMBER=3/12", "DATE=2007", "GENRE=Rock", "COMPOSER=Farin Urlaub",
-                          "REPLAYGAIN_TRACK_GAIN=-3.20 dB"})
+    for (const char *e :
+         {"TITLE=Grüße aus Köln", "ARTIST=erster", "ARTIST=Die Ärzte", "ALBUM=Jazz ist anders", "TRACKNUMBER=3/12",
+          "DATE=2007", "GENRE=Rock", "COMPOSER=Farin Urlaub", "REPLAYGAIN_TRACK_GAIN=-3.20 dB"})
         summe += std::string_view(e).size() + 4;
     EXPECT_EQ(dh.ftagsize, static_cast<std::int32_t>(summe));
 }
@@ -179,22 +181,30 @@ TEST(VorbisLesen, GebauteFlacDateien) {
     std::string pic = std::string("\xFF\xD8\xFF\xE0") + std::string(60, 'j');
     std::vector<Fall> faelle = {
         {"300 Eintraege angegeben", flac({b.streaminfo, {4, 0, kommentar(e300)}}, b.audio), true, "", ""},
-        {"zwei Kommentarbloecke", flac({b.streaminfo, {4, 0, kommentar({"TITLE=alt", "ARTIST=alt"})},
-                                        {4, 0, kommentar({"TITLE=neu"})}}, b.audio), true, "neu", ""},
+        {"zwei Kommentarbloecke",
+         flac({b.streaminfo, {4, 0, kommentar({"TITLE=alt", "ARTIST=alt"})}, {4, 0, kommentar({"TITLE=neu"})}},
+              b.audio),
+         true, "neu", ""},
         {"Namen mit Blanks und Kleinbuchstaben",
-         flac({b.streaminfo, {4, 0, kommentar({" artist = Erster ", "ARTIST=Zweiter", "=leer", "TITLE=", "ohne",
-                                               "Replaygain_Album_Gain=1 dB"})}}, b.audio),
+         flac({b.streaminfo,
+               {4, 0,
+                kommentar(
+                    {" artist = Erster ", "ARTIST=Zweiter", "=leer", "TITLE=", "ohne", "Replaygain_Album_Gain=1 dB"})}},
+              b.audio),
          true, "", "Zweiter", 0, 1},
-        {"mehr Eintraege angegeben als da", flac({b.streaminfo, {4, 0, kommentar({"TITLE=da"}, 5)}}, b.audio),
-         true, "da", ""},
+        {"mehr Eintraege angegeben als da", flac({b.streaminfo, {4, 0, kommentar({"TITLE=da"}, 5)}}, b.audio), true,
+         "da", ""},
         {"Eintrag laenger als der Block",
          flac({b.streaminfo, {4, 0, kommentar({"TITLE=da"}) + le32(999) + "ARTIST=x"}}, b.audio), true, "da", ""},
         {"Eintrag der Laenge 0 beendet", flac({b.streaminfo, {4, 0, kommentar({"TITLE=a", "", "ARTIST=b"})}}, b.audio),
          true, "a", ""},
         {"Herstellerlaenge riesig", flac({b.streaminfo, {4, 0, le32(0xFFFFFFF0u) + "x"}}, b.audio), true, "", ""},
         {"Bilder: gut, Laenge 0, oberstes Bit, MIME zu lang",
-         flac({b.streaminfo, {6, 0, bild(3, "image/jpeg", pic, 64)}, {6, 0, bild(4, "image/jpeg", "", 0)},
-               {6, 0, bild(4, "image/jpeg", pic, 0x80000040u)}, {6, 0, be32(3) + be32(0xFFFFFF)}},
+         flac({b.streaminfo,
+               {6, 0, bild(3, "image/jpeg", pic, 64)},
+               {6, 0, bild(4, "image/jpeg", "", 0)},
+               {6, 0, bild(4, "image/jpeg", pic, 0x80000040u)},
+               {6, 0, be32(3) + be32(0xFFFFFF)}},
               b.audio),
          true, "", "", 1},
         {"Bildlaenge ueber den Block hinaus", flac({b.streaminfo, {6, 0, bild(3, "image/png", "kurz", 1000)}}, b.audio),
@@ -204,7 +214,7 @@ TEST(VorbisLesen, GebauteFlacDateien) {
     // A block whose length runs past the end of the file: found, but not read.
     {
         std::string d = flac({b.streaminfo}, "");
-        d[4 + 0] = 0;  // STREAMINFO no longer last
+        d[4 + 0] = 0; // STREAMINFO no longer last
         d += std::string("\x84\x10\x00\x00", 4) + kommentar({"TITLE=abgeschnitten"}) + std::string(600, '\0');
         faelle.push_back({"Kommentarblock laenger als die Datei", d, true, "", ""});
     }
@@ -218,8 +228,10 @@ TEST(VorbisLesen, GebauteFlacDateien) {
     // Only the metadata is read; these files show that it is all of what the evaluation looks at.
     const std::string grossbild = std::string("\xFF\xD8\xFF\xE0") + std::string(40000, 'g');
     faelle.push_back({"grosses Bild vor dem Kommentar",
-                      flac({b.streaminfo, {6, 0, bild(3, "image/jpeg", grossbild, 40004)},
-                            {4, 0, kommentar({"TITLE=hinter dem Bild"})}}, b.audio),
+                      flac({b.streaminfo,
+                            {6, 0, bild(3, "image/jpeg", grossbild, 40004)},
+                            {4, 0, kommentar({"TITLE=hinter dem Bild"})}},
+                           b.audio),
                       true, "hinter dem Bild", "", 1});
     {
         // No block marked last: the walk goes on into the audio and stops at its first frame.
@@ -231,10 +243,10 @@ TEST(VorbisLesen, GebauteFlacDateien) {
         e[4 + 4 + 34] &= 0x7F;
         faelle.push_back({"kein letzter Block und keine Audiodaten", e, true, "", "x"});
         // The comment block ends exactly at the end of the file.
-        faelle.push_back({"Kommentar bis zum Dateiende",
-                          flac({b.streaminfo, {1, 0, std::string(600, '\0')}, {4, 0, kommentar({"TITLE=bis zum Ende"})}},
-                               ""),
-                          true, "bis zum Ende", ""});
+        faelle.push_back(
+            {"Kommentar bis zum Dateiende",
+             flac({b.streaminfo, {1, 0, std::string(600, '\0')}, {4, 0, kommentar({"TITLE=bis zum Ende"})}}, ""), true,
+             "bis zum Ende", ""});
     }
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
@@ -296,13 +308,14 @@ TEST(VorbisLesen, GebauteOggDateien) {
     std::string fremd;
     for (int i = 0; i < 9; ++i)
         fremd += seite(99, static_cast<std::uint32_t>(i), std::string(12000, 'f'));
-    std::string zerteilt = seite(7, 0, ident) + seite(7, 1, komm.substr(0, 255), true) +
-                           seite(99, 0, "fremder Strom") + seite(7, 2, komm.substr(255)) + fuell;
+    std::string zerteilt = seite(7, 0, ident) + seite(7, 1, komm.substr(0, 255), true) + seite(99, 0, "fremder Strom") +
+                           seite(7, 2, komm.substr(255)) + fuell;
     // A comment packet of 150 kB (or 600 kB) that begins in the first page and runs over many (pictures in
     // comments do), and audio pages behind it.
     auto gross_mit = [&](std::size_t bild) {
         std::string d = seite(7, 0, ident);
-        std::string paket = "\x03vorbis" + kommentar({"TITLE=Anfang", "BILD=" + std::string(bild, 'b'), "TITLE=Am Ende"}) + "\x01";
+        std::string paket =
+            "\x03vorbis" + kommentar({"TITLE=Anfang", "BILD=" + std::string(bild, 'b'), "TITLE=Am Ende"}) + "\x01";
         std::uint32_t seq = 1;
         for (std::size_t p = 0; p < paket.size(); p += 255 * 40) {
             std::size_t n = std::min<std::size_t>(255 * 40, paket.size() - p);
@@ -314,7 +327,7 @@ TEST(VorbisLesen, GebauteOggDateien) {
     };
     const std::string gross = gross_mit(150000);
     std::string kaputt = seite(7, 0, ident) + seite(7, 1, komm);
-    kaputt[58 + 26] = static_cast<char>(200);  // 200 lacing values: more than the file holds
+    kaputt[58 + 26] = static_cast<char>(200); // 200 lacing values: more than the file holds
     const Fall faelle[] = {
         {"einfach", seite(7, 0, ident) + seite(7, 1, komm) + fuell, true, "Ogg"},
         {"ueber Seiten und mit fremdem Strom dazwischen", zerteilt, true, "Ogg"},
@@ -369,8 +382,8 @@ TEST_F(VorbisSchreiben, MutagenDateiAendern) {
     dh.fTags.bpm = "128";
     ASSERT_TRUE(TAdvancedVORBIS(dh).savetofile_vorbis(f, false, RTagtyp::tt_flac, cb_)) << dh.fError;
     EXPECT_EQ(dh.fTags.Title, "Neuer Titel");
-    EXPECT_EQ(schritte_, (std::vector<std::string>{"Preset", "CopyMetaBlockData", "CreateTagFrame",
-                                                   "CreateCoverFrame", "CopyAudioData", "movefile"}));
+    EXPECT_EQ(schritte_, (std::vector<std::string>{"Preset", "CopyMetaBlockData", "CreateTagFrame", "CreateCoverFrame",
+                                                   "CopyAudioData", "movefile"}));
     std::string err;
     EXPECT_TRUE(werkzeug("/usr/bin/flac", {"-s", "-t", f}, &err)) << err;
     const std::string nachher = lesen(f);
@@ -406,22 +419,26 @@ TEST_F(VorbisSchreiben, MutagenDateiAendern) {
     EXPECT_TRUE(bilder[0].starts_with("3:image/png:96:16x8x8:")) << bilder[0];
     EXPECT_TRUE(bilder[1].starts_with("4:image/jpeg:230:24x24x24:")) << bilder[1];
     auto vorher_m = mutagen(fixture("mutagen.flac"));
-    EXPECT_EQ(bilder[0].substr(bilder[0].rfind(':')), werte(vorher_m, "picture")[0].substr(werte(vorher_m, "picture")[0].rfind(':')));
+    EXPECT_EQ(bilder[0].substr(bilder[0].rfind(':')),
+              werte(vorher_m, "picture")[0].substr(werte(vorher_m, "picture")[0].rfind(':')));
     EXPECT_EQ(dir_.anzahl_dateien(), 1u);
 }
 
 TEST_F(VorbisSchreiben, ZweiKommentarbloeckeWerdenEiner) {
     Basis b;
-    std::string f = dir_.neu("z.flac", flac({b.streaminfo, {4, 0, kommentar({"TITLE=alt"})}, {1, 0, std::string(100, '\0')},
-                                            {4, 0, kommentar({"TITLE=neu", "MOOD=froh"})}}, b.audio));
+    std::string f = dir_.neu("z.flac", flac({b.streaminfo,
+                                             {4, 0, kommentar({"TITLE=alt"})},
+                                             {1, 0, std::string(100, '\0')},
+                                             {4, 0, kommentar({"TITLE=neu", "MOOD=froh"})}},
+                                            b.audio));
     TAdvancedDatahandler dh = laden(f, RTagtyp::tt_flac);
     EXPECT_EQ(dh.fTags.Title, "neu");
     ASSERT_TRUE(TAdvancedVORBIS(dh).savetofile_vorbis(f, false, RTagtyp::tt_flac, nullptr)) << dh.fError;
     auto neu = bloecke(lesen(f));
     ASSERT_EQ(neu.size(), 3u);
     EXPECT_EQ(neu[1].typ, 4);
-    EXPECT_EQ(neu[1].inhalt, le32(29) + "reference tag_advanced_vorbis" + le32(2) + le32(9) + "TITLE=neu" + le32(9) +
-                                 "MOOD=froh");
+    EXPECT_EQ(neu[1].inhalt,
+              le32(29) + "reference tag_advanced_vorbis" + le32(2) + le32(9) + "TITLE=neu" + le32(9) + "MOOD=froh");
     std::string err;
     EXPECT_TRUE(werkzeug("/usr/bin/flac", {"-s", "-t", f}, &err)) << err;
 }
@@ -492,11 +509,13 @@ TEST_F(VorbisSchreiben, FehlerLassenDasOriginal) {
 TEST_F(VorbisSchreiben, UngelesenesBildBleibt) {
     Basis b;
     std::string pic = std::string("\xFF\xD8\xFF\xE0") + std::string(1000, 'p');
-    std::string f = dir_.neu("g.flac", flac({b.streaminfo, {2, 0, "KKTS" + std::string(5300000, 'a')},
-                                            {6, 0, bild(4, "image/jpeg", pic, 1004)}, {4, 0, kommentar({"TITLE=x"})}},
-                                           b.audio));
+    std::string f = dir_.neu("g.flac", flac({b.streaminfo,
+                                             {2, 0, "KKTS" + std::string(5300000, 'a')},
+                                             {6, 0, bild(4, "image/jpeg", pic, 1004)},
+                                             {4, 0, kommentar({"TITLE=x"})}},
+                                            b.audio));
     TAdvancedDatahandler dh = laden(f, RTagtyp::tt_flac);
-    EXPECT_FALSE(dh.ftagpresent);  // both blocks lie behind what is read
+    EXPECT_FALSE(dh.ftagpresent); // both blocks lie behind what is read
     dh.fTags.Title = "y";
     ASSERT_TRUE(TAdvancedVORBIS(dh).savetofile_vorbis(f, false, RTagtyp::tt_flac, nullptr)) << dh.fError;
     auto neu = bloecke(lesen(f));
@@ -516,7 +535,8 @@ TEST(Bildmasse, KoepfeDerBildformate) {
     EXPECT_EQ(m.breite, 640u);
     EXPECT_EQ(m.hoehe, 480u);
     EXPECT_EQ(m.tiefe, 16u);
-    std::string grau = std::string("\xFF\xD8\xFF\xE0\x00\x04xx\xFF\xC0\x00\x0B\x08\x00\x20\x00\x40\x01\x01\x11\x00", 21);
+    std::string grau =
+        std::string("\xFF\xD8\xFF\xE0\x00\x04xx\xFF\xC0\x00\x0B\x08\x00\x20\x00\x40\x01\x01\x11\x00", 21);
     m = bildmasse(grau);
     EXPECT_EQ(m.breite, 64u);
     EXPECT_EQ(m.hoehe, 32u);

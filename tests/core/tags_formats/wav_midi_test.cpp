@@ -9,7 +9,8 @@ namespace kk::tags::test::formate {
 namespace {
 
 std::string chunk(std::string_view id, const std::string &inhalt, std::uint32_t groesse = UINT32_MAX) {
-    std::string s = std::string(id) + le32(groesse == UINT32_MAX ? static_cast<std::uint32_t>(inhalt.size()) : groesse) + inhalt;
+    std::string s =
+        std::string(id) + le32(groesse == UINT32_MAX ? static_cast<std::uint32_t>(inhalt.size()) : groesse) + inhalt;
     if (inhalt.size() & 1)
         s += '\0';
     return s;
@@ -19,7 +20,8 @@ std::string riff(const std::string &chunks) {
     return "RIFF" + le32(static_cast<std::uint32_t>(chunks.size() + 4)) + "WAVE" + chunks;
 }
 
-const std::string fmt = chunk("fmt ", std::string("\x01\x00\x01\x00\x40\x1f\x00\x00\x40\x1f\x00\x00\x01\x00\x08\x00", 16));
+const std::string fmt =
+    chunk("fmt ", std::string("\x01\x00\x01\x00\x40\x1f\x00\x00\x40\x1f\x00\x00\x01\x00\x08\x00", 16));
 const std::string daten = chunk("data", std::string(600, '\x80'));
 
 TEST(WavLesen, DateiVonFfmpeg) {
@@ -36,9 +38,10 @@ TEST(WavLesen, DateiVonFfmpeg) {
 
 TEST(WavLesen, GebauteDateien) {
     TempDir dir;
-    std::string info = chunk("LIST", "INFO" + chunk("INAM", std::string("Fuenf\0", 6)) + chunk("IART", std::string("Drei\0", 5)) +
-                                         chunk("ICMT", std::string("Mit\0Rest\0", 9)) + chunk("IXYZ", "egal") +
-                                         chunk("IALB", std::string("Ä\0", 3)) + chunk("IGNR", ""));
+    std::string info =
+        chunk("LIST", "INFO" + chunk("INAM", std::string("Fuenf\0", 6)) + chunk("IART", std::string("Drei\0", 5)) +
+                          chunk("ICMT", std::string("Mit\0Rest\0", 9)) + chunk("IXYZ", "egal") +
+                          chunk("IALB", std::string("Ä\0", 3)) + chunk("IGNR", ""));
     struct Fall {
         const char *name;
         std::string datei;
@@ -50,8 +53,9 @@ TEST(WavLesen, GebauteDateien) {
         {"erste LIST nicht INFO", riff(fmt + chunk("LIST", "adtlxxxx") + info + daten), true, false, "", ""},
         {"Chunk der Groesse 0", riff(fmt + chunk("fact", "", 0) + info + daten), false, false, "", ""},
         {"riesiger Chunk", riff(fmt + chunk("junk", std::string(600, 'j'), 0x7FFFFFF0u) + info), true, false, "", ""},
-        {"LIST groesser als die Datei", riff(fmt + daten + chunk("LIST", "INFO" + chunk("INAM", std::string("Ab\0", 3)), 0x10000000u)),
-         true, true, "Ab", ""},
+        {"LIST groesser als die Datei",
+         riff(fmt + daten + chunk("LIST", "INFO" + chunk("INAM", std::string("Ab\0", 3)), 0x10000000u)), true, true,
+         "Ab", ""},
         {"Unterchunk groesser als die Liste", riff(fmt + daten + chunk("LIST", "INFOINAM" + le32(5000) + "kurz")), true,
          true, "kurz", ""},
         {"LIST der Groesse 4", riff(fmt + daten + chunk("LIST", "INFO")), true, false, "", ""},
@@ -110,12 +114,19 @@ TEST(MidiLesen, GebauteDateien) {
         std::string title, copyright, comment;
     };
     const Fall faelle[] = {
-        {"Typen 8, 10, 4 und 0", midi(meta(8, "Programm") + meta(10, "Zehn") + meta(4, "Instrument") + meta(0, "\x01") + fuell),
-         true, "Programm", "Zehn", ""},
+        {"Typen 8, 10, 4 und 0",
+         midi(meta(8, "Programm") + meta(10, "Zehn") + meta(4, "Instrument") + meta(0, "\x01") + fuell), true,
+         "Programm", "Zehn", ""},
         {"spaeterer Titel ueberschreibt", midi(meta(3, "Erst") + meta(3, "Dann") + fuell), true, "Dann", "", ""},
         {"Text nach einer Note", midi(noten + meta(1, "spaet") + fuell), false, "", "", ""},
         {"Spurlaenge hinter dem Dateiende", midi(meta(3, "Lang") + fuell, 0x7FFFFFFF), true, "Lang", "", ""},
-        {"Text laenger als die Spur", midi(std::string("\0\xFF\x03\x7F" "abc", 7) + std::string(600, '\0'), 7), false, "", "", ""},
+        {"Text laenger als die Spur",
+         midi(std::string("\0\xFF\x03\x7F"
+                          "abc",
+                          7) +
+                  std::string(600, '\0'),
+              7),
+         false, "", "", ""},
         {"Chunklaenge 0", "MThd" + be32(0) + midi(meta(3, "nie") + fuell), false, "", "", ""},
         {"fremder Chunk vorn", "XFIH" + be32(4) + "abcd" + midi(meta(1, "da") + fuell), false, "", "", "da"},
         {"riesiger fremder Chunk", "XFIH" + be32(0x7FFFFFF0u) + midi(meta(1, "da") + fuell), false, "", "", ""},

@@ -20,7 +20,9 @@ std::string mit_header(const std::string &datei, const std::function<void(asf::H
     return kopf + datei.substr(h.groesse);
 }
 
-asf::Attribut dword(const char *name, std::uint32_t n) { return {name, asf::t_dword, le32(n), 0, 0, asf::Ort::erweitert}; }
+asf::Attribut dword(const char *name, std::uint32_t n) {
+    return {name, asf::t_dword, le32(n), 0, 0, asf::Ort::erweitert};
+}
 asf::Attribut text(const char *name, const std::string &t) {
     return {name, asf::t_string, asf::string_wert(t), 0, 0, asf::Ort::erweitert};
 }
@@ -48,7 +50,7 @@ TEST(WmaLesen, DateienVonFfmpegUndMutagen) {
     EXPECT_EQ(dh.ftagtyp, RTagtyp::tt_wma);
     RAdvancedTags t;
     t.Title = "WMA Titel", t.Artist = "WMA Künstler", t.Album = "WMA Album", t.genre = "Blues";
-    t.Track = "7";  // stored as a string by ffmpeg
+    t.Track = "7"; // stored as a string by ffmpeg
     EXPECT_EQ(dh.fTags, t);
     EXPECT_EQ(mehr(dh, "DATE"), "2011");
     EXPECT_EQ(mehr(dh, "DURATION"), "0:00");
@@ -66,7 +68,7 @@ TEST(WmaLesen, DateienVonFfmpegUndMutagen) {
     EXPECT_EQ(mehr(dh, "ISVBR"), "Ja");
     EXPECT_EQ(mehr(dh, "ZAEHLER"), "1234567890123");
     EXPECT_EQ(mehr(dh, "KURZ"), "77");
-    EXPECT_EQ(mehr(dh, "WM/LYRICS"), "Text in der Bibliothek");  // from the metadata library
+    EXPECT_EQ(mehr(dh, "WM/LYRICS"), "Text in der Bibliothek"); // from the metadata library
     for (const RAdvancedRawTag &r : dh.fMoreTags)
         EXPECT_EQ(r.frametype, RTagtyp::tt_wma);
 }
@@ -77,7 +79,9 @@ TEST(WmaLesen, Wertetexte) {
         std::string text;
     };
     auto q = [](const char *n, std::uint64_t v) {
-        return asf::Attribut{n, asf::t_qword, le32(static_cast<std::uint32_t>(v)) + le32(static_cast<std::uint32_t>(v >> 32)), 0, 0, asf::Ort::abgeleitet};
+        return asf::Attribut{
+            n, asf::t_qword,        le32(static_cast<std::uint32_t>(v)) + le32(static_cast<std::uint32_t>(v >> 32)), 0,
+            0, asf::Ort::abgeleitet};
     };
     const Fall faelle[] = {
         {q("Duration", 0), "0:00"},
@@ -109,7 +113,9 @@ TEST(WmaLesen, Bewertungen) {
         std::string groups;
         std::string mehr_skala;
     };
-    const std::string eigen = "HOERFIX\xC2\xA1" "2\xC2\xA1" "A/B";
+    const std::string eigen = "HOERFIX\xC2\xA1"
+                              "2\xC2\xA1"
+                              "A/B";
     const Fall faelle[] = {
         {"Skala 50", {dword("WM/SharedUserRating", 50)}, 3, "", "<fehlt>"},
         {"Skala 60 bleibt ohne Wirkung", {dword("WM/SharedUserRating", 60)}, 0, "", "60"},
@@ -180,13 +186,16 @@ TEST(WmaLesen, KaputteKoepfe) {
         {"Headergroesse hinter dem Dateiende", [](std::string &d) { setze64(d, 16, d.size() + 1); }},
         {"Objektgroesse 0", [&](std::string &d) { setze64(d, kinder(d)[0].offset + 16, 0); }},
         {"Objektgroesse riesig", [&](std::string &d) { setze64(d, kinder(d)[1].offset + 16, ~0ull); }},
-        {"Objekt ueber den Header hinaus", [&](std::string &d) { setze64(d, kinder(d).back().offset + 16, kinder(d).back().groesse + 1); }},
-        {"Anzahl der Deskriptoren zu gross", [&](std::string &d) {
+        {"Objekt ueber den Header hinaus",
+         [&](std::string &d) { setze64(d, kinder(d).back().offset + 16, kinder(d).back().groesse + 1); }},
+        {"Anzahl der Deskriptoren zu gross",
+         [&](std::string &d) {
              Kind k = kind(0x40);
              d[k.offset + 24] = '\xFF';
              d[k.offset + 25] = '\x7F';
          }},
-        {"Laenge in der Content Description zu gross", [&](std::string &d) {
+        {"Laenge in der Content Description zu gross",
+         [&](std::string &d) {
              Kind k = kind(0x33);
              d[k.offset + 24] = '\xFF';
              d[k.offset + 25] = '\xFF';
@@ -306,7 +315,7 @@ TEST_F(WmaSchreiben, TrackBewertungUndDoppelteNamen) {
 TEST_F(WmaSchreiben, LangeWerte) {
     std::string p = dir_.kopie("ffmpeg.wma", "l.wma");
     TAdvancedDatahandler dh = laden(p);
-    dh.fTags.composer = std::string(40000, 'k');  // 80 002 bytes in UTF-16
+    dh.fTags.composer = std::string(40000, 'k'); // 80 002 bytes in UTF-16
     ASSERT_TRUE(TAdvancedWMA(dh).savetofile_wma(p, false)) << dh.fError;
     EXPECT_EQ(laden(p).fTags.composer, dh.fTags.composer);
     auto m = mutagen(p);
