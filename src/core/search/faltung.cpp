@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/text.h"
 #include "search/text_util.h"
 
 namespace kk::search {
@@ -93,24 +94,6 @@ std::size_t dekodieren(std::string_view s, std::size_t i, std::uint32_t &c) {
     return n;
 }
 
-void kodieren(std::string &out, std::uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 // The old rule on one code point: "a"-"z" and "ä", "ö", "ü" to upper case.
 std::uint32_t alt(std::uint32_t c) {
     if (c >= 'a' && c <= 'z')
@@ -193,7 +176,7 @@ void falten_anhaengen(std::string &out, std::string_view s, const Faltung &f) {
                 continue;
             }
         }
-        kodieren(out, alt(c));
+        platform::append_utf8(out, alt(c));
     }
 }
 

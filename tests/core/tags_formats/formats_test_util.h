@@ -10,6 +10,7 @@
 
 #include "../tags/tag_test_util.h"
 #include "platform/process.h"
+#include "tags/datahandler.h"
 
 // The format tests live in a namespace of their own: their fixture() and TempDir hide those of the ID3 tests.
 namespace kk::tags::test::formate {
@@ -62,6 +63,14 @@ inline std::string le32(std::uint32_t n) {
 }
 inline std::string be24(std::uint32_t n) {
     return be32(n).substr(1);
+}
+
+// The display text of the first extra frame of that name; "<fehlt>" when there is none.
+inline std::string mehr(const TAdvancedDatahandler &dh, const std::string &name) {
+    for (const RAdvancedRawTag &r : dh.fMoreTags)
+        if (r.framename == name)
+            return r.framewertString;
+    return "<fehlt>";
 }
 
 } // namespace kk::tags::test::formate

@@ -19,13 +19,6 @@ TAdvancedDatahandler laden(const std::string &datei, bool bilder, bool *ok = nul
     return dh;
 }
 
-std::string mehr(const TAdvancedDatahandler &dh, const std::string &name) {
-    for (const RAdvancedRawTag &r : dh.fMoreTags)
-        if (r.framename == name)
-            return r.framewertString;
-    return "<fehlt>";
-}
-
 TEST(Mp4Lesen, DateienVonMutagen) {
     bool ok = false;
     TAdvancedDatahandler dh = laden(fixture("mutagen.m4a"), true, &ok);
@@ -85,9 +78,6 @@ TEST(Mp4Lesen, DieFassadeLiestM4aM4bUndVideos) {
     EXPECT_TRUE(tag.Title().empty());
 }
 
-std::string be32(std::uint32_t n) {
-    return {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8), static_cast<char>(n)};
-}
 std::string box(const std::string &typ, const std::string &inhalt) {
     return be32(8 + inhalt.size()) + typ + inhalt;
 }

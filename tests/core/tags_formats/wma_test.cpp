@@ -35,13 +35,6 @@ TAdvancedDatahandler laden(const std::string &datei, bool *ok = nullptr) {
     return dh;
 }
 
-std::string mehr(const TAdvancedDatahandler &dh, const std::string &name) {
-    for (const RAdvancedRawTag &r : dh.fMoreTags)
-        if (r.framename == name)
-            return r.framewertString;
-    return "<fehlt>";
-}
-
 TEST(WmaLesen, DateienVonFfmpegUndMutagen) {
     bool ok = false;
     TAdvancedDatahandler dh = laden(fixture("ffmpeg.wma"), &ok);
