@@ -5,7 +5,7 @@ RELEASE_DIR := build/release
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
 
-.PHONY: all deps run test build-test build-release bench fuzz format clean
+.PHONY: all deps run test build-test build-release bench fuzz format format-check clean
 
 all: build-release
 
@@ -24,7 +24,7 @@ build-test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKK_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
-test: build-test
+test: format-check build-test
 	scripts/run-tests.sh $(TEST_DIR)
 
 bench: deps
@@ -36,7 +36,11 @@ fuzz: deps
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 
 format:
-	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) | xargs clang-format -i
+
+# The tree stays as clang-format leaves it (.clang-format); `make format` mends what this finds.
+format-check: deps
+	find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf build

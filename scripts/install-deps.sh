@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  build-essential cmake ninja-build pkg-config clang libclang-rt-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   # Qt 6 program
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n fonts-dejavu-core xdg-utils

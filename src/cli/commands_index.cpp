@@ -193,7 +193,7 @@ int index_befehl(Context &ctx, const std::vector<std::string> &args) {
             b.indexkonfig_lesen(args[1], liste);
         // Building anew loses what only the index holds (ratings, play counts): as in the creation window, ask.
         if (sub == "create" && pf::file_exists(b.indexdatei(args[1])) &&
-            !ctx.dialogs.question("Wollen Sie den alten Index überschreiben?")) {
+            !ctx.dialogs.question_destructive("Wollen Sie den alten Index überschreiben?")) {
             ctx.dialogs.error("Der Index \"" + pf::trim_copy(args[1]) +
                               "\" besteht bereits und wurde nicht überschrieben (zum Überschreiben --yes angeben).");
             return kFailed;

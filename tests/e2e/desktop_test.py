@@ -121,7 +121,7 @@ def test_sort_descending_with_the_mouse(binary, shots):
         warte(lambda: ab.getState().contains(__import__("pyatspi").STATE_CHECKED), "abst. ist gewählt")
         if finde(h, "radio button", "abst.") is None:
             raise Fehler("das Sortiermenü hat sich geschlossen")
-        eintrag = warte(lambda: finde(h, "list item", "Dateiname"), "der Eintrag Dateiname")
+        eintrag = warte(lambda: finde(h, "list item", "nach Name"), "der Eintrag nach Name")
         klick(eintrag)
         time.sleep(0.5)
         p.bild("absteigend")

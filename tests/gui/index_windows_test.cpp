@@ -737,6 +737,8 @@ private slots:
         // index management.
         QTemporaryDir appdata, daten;
         qputenv("APPDATA", appdata.path().toUtf8());
+        qputenv("HOME", appdata.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", appdata.path().toUtf8() + "/config");
         app::StartupOptions options;
         options.args = {"--data", gui::us(daten.path())};
         options.einzelinstanz = false;

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -55,7 +56,7 @@ class MainWindowTest : public QObject {
 private:
     ui::RecordingDialogs dialogs_;
     std::unique_ptr<QTemporaryDir> dir_;
-    std::string data_, media_;
+    std::string data_, media_, trash_;
     std::optional<app::StartupState> state_;
     std::unique_ptr<gui::Programm> p_;
     gui::TMainform *w_ = nullptr;
@@ -173,6 +174,12 @@ private slots:
         media_ = gui::us(dir_->path()) + "/medien";
         std::filesystem::create_directories(data_);
         std::filesystem::create_directories(media_);
+        // The desktop's trash of this test: on the same file system as the media.
+        qputenv("XDG_DATA_HOME", dir_->path().toUtf8() + "/share");
+        // A home of its own: the first start proposes its music folder (none here).
+        qputenv("HOME", dir_->path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", dir_->path().toUtf8() + "/config");
+        trash_ = gui::us(dir_->path()) + "/share/Trash";
     }
 
     void cleanup() {
@@ -485,11 +492,14 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Delete);
         warten_bis_thread_fertig();
         QVERIFY(!platform::file_exists(help));
+        // Into the desktop's trash, not gone for good.
+        QVERIFY(platform::file_exists(trash_ + "/files/help.mp3"));
         // The search ran again without the row; the cursor stays on the (now last) row.
         QCOMPARE(spalte0(), std::vector<std::string>{"  Beatles - Yesterday"});
         QCOMPARE(grid->current_row(), 0);
-        QCOMPARE(dialogs_.texts(), (std::vector<std::string>{"Wollen Sie diese Datei wirklich löschen?",
-                                                             "Wollen Sie diese Datei wirklich löschen?"}));
+        const std::string frage = "Wollen Sie diese Datei wirklich löschen?\n\r" + help +
+                                  "\n\r\n\rDie Datei wird in den Papierkorb verschoben.";
+        QCOMPARE(dialogs_.texts(), (std::vector<std::string>{frage, frage}));
     }
 
     void deleteSearchesAgainEvenWhenTheBoxWasEmptied() {
@@ -520,7 +530,11 @@ private slots:
         QVERIFY(!platform::file_exists(media_ + "/angie.mp3"));
         QVERIFY(platform::file_exists(media_ + "/yesterday.mp3"));
         QCOMPARE(spalte0(), (std::vector<std::string>{"  Beatles - Yesterday", "  Doors - Film"}));
-        QCOMPARE(dialogs_.texts(), std::vector<std::string>{"Wollen Sie alle markierten Dateien wirklich löschen?"});
+        QCOMPARE(dialogs_.texts(),
+                 std::vector<std::string>{"Wollen Sie alle markierten Dateien wirklich löschen?\n\r\n\rDie Dateien "
+                                          "werden in den Papierkorb verschoben; auf Datenträgern ohne Papierkorb "
+                                          "werden sie endgültig gelöscht."});
+        QVERIFY(platform::file_exists(trash_ + "/files/angie.mp3"));
         auto *log = w_->findChild<gui::TStatusdlg *>();
         QVERIFY(log);
         QCOMPARE(QString::fromStdString(log->logik().memo()),
@@ -792,6 +806,21 @@ private slots:
 
     void messageLineBreaksShowAsLines() {
         QCOMPARE(gui::QtDialogs::display_text("Zeile 1\n\rZeile 2"), QStringLiteral("Zeile 1\nZeile 2"));
+    }
+
+    // A question whose "Ja" cannot be undone has "Nein" as its default button; an ordinary one "Ja".
+    void destructiveQuestionsDefaultToNo() {
+        gui::QtDialogs d;
+        for (const bool zerstoerend : {true, false}) {
+            QMessageBox::StandardButton vorgabe = QMessageBox::NoButton;
+            gui::testing::wenn_offen<QMessageBox>([&](QMessageBox *box) {
+                vorgabe = box->standardButton(box->defaultButton());
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            const bool ja = zerstoerend ? d.question_destructive("Wirklich löschen?") : d.question("Weiter?");
+            QCOMPARE(vorgabe, zerstoerend ? QMessageBox::No : QMessageBox::Yes);
+            QCOMPARE(ja, !zerstoerend);
+        }
     }
 };
 

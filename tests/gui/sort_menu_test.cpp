@@ -5,7 +5,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "sort_menu.h"
+#include "gui/mainwindow/sort_menu.h"
 
 using namespace kk;
 

@@ -226,7 +226,7 @@ void Indexbestand::index_loeschen(const std::string &indexname) {
                         "Sie sollten vorher ein Backup über die Indexverwaltung erstellen!\n\r\n\r"
                         "Wollen Sie den Index \"%s\" wirklich löschen?";
     frage.replace(frage.find("%s"), 2, name);
-    if (!dialogs_.question(frage))
+    if (!dialogs_.question_destructive(frage))
         return;
     for (const std::string &datei : {indexdatei(name), konfigdatei(name)}) {
         if (pf::path_exists(datei) && !pf::remove_file(datei))

@@ -62,7 +62,7 @@ std::string Texportliste::exportwert(const std::string &text, bool pfadkorrektur
 }
 
 bool Texportliste::ueberschreibenpruefen() {
-    if (pf::path_exists(Dateiname) && dialogs_.question("Wollen Sie die vorhandene Datei überschreiben?") &&
+    if (pf::path_exists(Dateiname) && dialogs_.question_destructive("Wollen Sie die vorhandene Datei überschreiben?") &&
         !pf::remove_file(Dateiname))
         dialogs_.warning("Datei konnte nicht gelöscht werden!");
     return !pf::path_exists(Dateiname);

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "platform/trash.h"
 #include "search/ergebnisliste.h"
 
 namespace kk::session {
@@ -39,11 +40,20 @@ bool RowCommands::bereitstellen(std::string &datei) {
 bool RowCommands::datei_entfernen(const std::string &datei, bool einzeln, ui::StatusLog *log) {
     if (!existiert(datei))
         return true;
-    if (pf::remove_file(datei)) {
+    std::string grund;
+    bool entfernt;
+    if (pf::can_trash(datei)) {
+        const pf::TrashResult r = pf::move_to_trash(datei);
+        entfernt = r.ok;
+        grund = r.error;
+    } else {
+        entfernt = pf::remove_file(datei);
+    }
+    if (entfernt) {
         if (log)
             log->add_log(datei);
     } else if (einzeln) {
-        s_.dialogs().warning("Fehler beim löschen von:\n\r" + datei);
+        s_.dialogs().warning("Fehler beim löschen von:\n\r" + datei + (grund.empty() ? "" : "\n\r" + grund));
     } else if (log) {
         log->add_log("Fehler beim löschen von:" + datei);
     }
@@ -70,9 +80,11 @@ void RowCommands::datei_loeschen() {
     if (!r)
         return;
     ThreadPause pause(s_, Anlass::DateiLoeschen);
-    if (!s_.dialogs().question(text_loeschen_frage))
-        return;
     std::string datei = pfad(*r);
+    const bool papierkorb = !existiert(datei) || pf::can_trash(datei);
+    if (!s_.dialogs().question_destructive(std::string(text_loeschen_frage) + "\n\r" + datei + "\n\r\n\r" +
+                                           (papierkorb ? text_in_papierkorb : text_ohne_papierkorb)))
+        return;
     app::Debug_Log("Datei löschen: " + datei);
     if (existiert(datei) && !bereitstellen(datei))
         return;
@@ -87,7 +99,8 @@ void RowCommands::markierte_loeschen(Statusfenster &fenster) {
     if (!alt)
         return;
     ThreadPause pause(s_, Anlass::MarkierteLoeschen);
-    if (!s_.dialogs().question(text_markierte_loeschen_frage))
+    if (!s_.dialogs().question_destructive(std::string(text_markierte_loeschen_frage) + "\n\r\n\r" +
+                                           text_markierte_papierkorb))
         return;
     ui::StatusLog &log = fenster.log();
     log.clear(false);

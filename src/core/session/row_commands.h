@@ -16,6 +16,13 @@ namespace kk::session {
 
 inline constexpr const char *text_loeschen_frage = "Wollen Sie diese Datei wirklich löschen?";
 inline constexpr const char *text_markierte_loeschen_frage = "Wollen Sie alle markierten Dateien wirklich löschen?";
+// What deleting does on this desktop: the file goes to the trash where its medium has one.
+inline constexpr const char *text_in_papierkorb = "Die Datei wird in den Papierkorb verschoben.";
+inline constexpr const char *text_ohne_papierkorb =
+    "Dieser Datenträger hat keinen Papierkorb: die Datei wird endgültig gelöscht!";
+inline constexpr const char *text_markierte_papierkorb =
+    "Die Dateien werden in den Papierkorb verschoben; auf Datenträgern ohne Papierkorb werden sie endgültig "
+    "gelöscht.";
 inline constexpr const char *text_eintrag_entfernen_fehler = "Fehler beim Entfernen des Eintrags aus dem Index";
 
 // The status window the deletion of marked files writes into: its log, and whether the user has closed it.
@@ -50,7 +57,8 @@ private:
     std::string pfad(std::int64_t zeile);
     // A file of a web index is taken from the download folder (false: the download was started instead).
     bool bereitstellen(std::string &datei);
-    // Removes the file when it exists (false when it is still there afterwards: the user was told for `einzeln`).
+    // Moves the file to its trash, or deletes it where its medium has none (false when it is still there
+    // afterwards: the user was told for `einzeln`, the log says so otherwise).
     bool datei_entfernen(const std::string &datei, bool einzeln, ui::StatusLog *log);
     bool eintrag_entfernen(std::int64_t zeile);
     // Searches again and puts the cursor back on row `zeile` (or the last row).

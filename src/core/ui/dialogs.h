@@ -21,6 +21,9 @@ public:
     virtual void error(const std::string &text) = 0;
     // Yes/No; true on Yes.
     virtual bool question(const std::string &text) = 0;
+    // A Yes/No question about something that cannot be undone (deleting or overwriting files or an index): "Nein"
+    // is the default button, so Enter keeps what is there. Elsewhere the same as `question`.
+    virtual bool question_destructive(const std::string &text) { return question(text); }
     // Yes/No/Cancel.
     virtual Answer question_cancel(const std::string &text) = 0;
     // OK/Abort; true on OK.

@@ -38,6 +38,11 @@ bool QtDialogs::question(const std::string &text) {
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+bool QtDialogs::question_destructive(const std::string &text) {
+    return QMessageBox::question(owner(), QStringLiteral("Klangkiste"), display_text(text),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 kk::ui::Answer QtDialogs::question_cancel(const std::string &text) {
     auto r = QMessageBox::question(owner(), QStringLiteral("Klangkiste"), display_text(text),
                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);

@@ -26,6 +26,7 @@ public:
     void warning(const std::string &text) override;
     void error(const std::string &text) override;
     bool question(const std::string &text) override;
+    bool question_destructive(const std::string &text) override;
     kk::ui::Answer question_cancel(const std::string &text) override;
     bool confirm(const std::string &text) override;
     std::optional<std::string> input(const std::string &caption, const std::string &prompt,

@@ -260,7 +260,7 @@ bool Tindexerstellen::anzeigen(bool autoverzvorschlagen, const std::string &ausw
         const std::string name = name_getrimmt();
         const bool schnell = cbschnellaktualisierung->isChecked();
         if (schnell || !pf::file_exists(bestand_.indexdatei(name)) ||
-            dialogs_.question("Wollen Sie den alten Index überschreiben?")) {
+            dialogs_.question_destructive("Wollen Sie den alten Index überschreiben?")) {
             if (!bestand_.indexkonfig_schreiben(name, erstellung_.verzliste_aktuell.liste()))
                 dialogs_.warning("Indexkonfiguration konnte nicht abgelegt werden (dies ist kein kritischer Fehler, "
                                  "sondern nur ein Hinweis)");
@@ -382,7 +382,8 @@ void Tindexerstellen::erstellenClick() {
 }
 
 bool erststart_index_anbieten(const std::string &datenpfad, ix::Indexbestand &bestand, Tindexerstellen &fenster,
-                              kk::ui::Dialogs &dialogs, const std::function<void()> &indexliste_geaendert) {
+                              kk::ui::Dialogs &dialogs, const std::function<void()> &indexliste_geaendert,
+                              std::vector<std::string> vorschlaege) {
     kk::app::alte_indexdateien_uebernehmen(datenpfad, dialogs);
     bestand.indexliste_fuellen(false);
     if (indexliste_geaendert)
@@ -393,7 +394,7 @@ bool erststart_index_anbieten(const std::string &datenpfad, ix::Indexbestand &be
     if (!dialogs.question("Es ist zur Zeit kein Index geladen.\n\rMöchten Sie jetzt Ihre Datenträger nach "
                           "Mediendateien durchsuchen lassen?"))
         return false;
-    fenster.anzeigen(false, "");
+    fenster.anzeigen(false, "", std::move(vorschlaege));
     return true;
 }
 

@@ -131,6 +131,7 @@ private:
 // creation window was opened.
 bool erststart_index_anbieten(const std::string &datenpfad, kk::indexing::Indexbestand &bestand,
                               Tindexerstellen &fenster, kk::ui::Dialogs &dialogs,
-                              const std::function<void()> &indexliste_geaendert = {});
+                              const std::function<void()> &indexliste_geaendert = {},
+                              std::vector<std::string> vorschlaege = {});
 
 } // namespace kk::gui

@@ -21,7 +21,6 @@
 #include <cmath>
 
 #include "app/debug_log.h"
-#include "app/migration.h"
 #include "app/settings.h"
 #include "gui/app/qt_dialogs.h"
 #include "gui/app/row_actions.h"
@@ -36,6 +35,7 @@
 #include "gui/mainwindow/status_line.h"
 #include "gui/mainwindow/wait_panel.h"
 #include "gui/viewers/zinfviewer.h"
+#include "index/ordnervorschlag.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -289,14 +289,12 @@ void TMainform::Starttimer_einfuehrungTimer() {
     einfuehrungtimer_.stop();
     if (einfuehrung)
         einfuehrung();
-    kk::app::alte_indexdateien_uebernehmen(state_.Datenpfad, s_.dialogs());
-    indexliste_fuellen(false);
-    const auto &wahl = s_.indexbestand().cbindexwahl;
-    if (wahl.items.empty() || wahl.text.starts_with("#")) {
-        if (s_.dialogs().question("Es ist zur Zeit kein Index geladen.\n\r"
-                                  "Möchten Sie jetzt Ihre Datenträger nach Mediendateien durchsuchen lassen?"))
-            index_erstellen();
-    }
+    // With no index yet: the offer to search the media, the creation window filled with the music folder and the
+    // mounted media for the user to confirm.
+    if (fenster_.has<Tindexerstellen>())
+        erststart_index_anbieten(
+            state_.Datenpfad, s_.indexbestand(), fenster_.get<Tindexerstellen>(), s_.dialogs(),
+            [this] { indexwahl_aktualisieren(); }, kk::indexing::erststart_ordner());
 }
 
 // While a blocking window is open the window's content takes no input. Only the content is disabled: windows

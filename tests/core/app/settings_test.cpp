@@ -166,7 +166,8 @@ TEST_F(KonfigTest, SavingTheWindowsFileLosesNothing) {
     erwartet.replace(pos, 9, "UCOUNT=18");
     EXPECT_EQ(test::read_bytes(datei()), erwartet);
     ASSERT_TRUE(konfig_speichern(k, dir.path()));
-    EXPECT_EQ(test::read_bytes(datei()), erwartet);
+    // Our own keys, which the Windows program does not know, come after its last one.
+    EXPECT_EQ(test::read_bytes(datei()), erwartet + "SUCHEALLESPRACHEN=1\r\nSUCHEAKZENTE=0\r\nSUCHEUMLAUTE=0\r\n");
 }
 
 TEST_F(KonfigTest, CharacterOutsideWindows1252SurvivesSaving) {
@@ -259,7 +260,8 @@ TEST_F(KonfigTest, SavingWritesAllFiftyTermsAndKeepsOtherSections) {
     EXPECT_EQ(gespeichert.lesen("KONFIG", "suchbegriff50"), "");
     EXPECT_EQ(gespeichert.lesen("KONFIG", "suchbegriff_alb1"), "alb");
     EXPECT_EQ(gespeichert.lesen("KONFIG", "suchbegriff_alb50"), "");
-    EXPECT_EQ(gespeichert.keys("KONFIG").size(), 5u + 50u + 100u);
+    // Five settings of the test, the fifty terms of each history, the three letter-folding switches.
+    EXPECT_EQ(gespeichert.keys("KONFIG").size(), 5u + 50u + 100u + 3u);
 }
 
 TEST_F(KonfigTest, SavingNeverReplacesAnExistingUserid) {

@@ -52,6 +52,14 @@ struct BuildTest : ::testing::Test {
         auto t = u.dialogs.texts_of(MessageKind::Information);
         return t.empty() ? std::string() : t.back();
     }
+    // The final report of the last build (a build that logged something says so in one more message after it).
+    std::string bericht() {
+        const auto t = u.dialogs.texts_of(MessageKind::Information);
+        for (auto it = t.rbegin(); it != t.rend(); ++it)
+            if (it->starts_with("Index wurde erstellt/aktualisiert"))
+                return *it;
+        return {};
+    }
 };
 
 TEST_F(BuildTest, FullBuildWritesRowsByTheRecordRules) {
@@ -371,9 +379,9 @@ TEST_F(BuildTest, NamesTheIndexCannotStoreAreLeftOutAndCounted) {
     for (const auto &f : faelle)
         medien.copy("notag.mp3", f.name);
     ASSERT_TRUE(u.bauen("Namen", false, liste()));
-    EXPECT_TRUE(letzte_meldung().starts_with(meldung(0, 0, 1) +
-                                             "\n\rübergangene Dateien (Name im Index nicht speicherbar): 3\n\r"))
-        << letzte_meldung();
+    EXPECT_TRUE(
+        bericht().starts_with(meldung(0, 0, 1) + "\n\rübergangene Dateien (Name im Index nicht speicherbar): 3\n\r"))
+        << bericht();
     const auto zeilen = u.zeilen("Namen");
     ASSERT_EQ(zeilen.size(), 1u);
     EXPECT_EQ(zeilen[0][1], ordner() + "gut.mp3");

@@ -173,7 +173,7 @@ TEST(IndexLoeschen, AsksAndDeletesBothFiles) {
     EXPECT_FALSE(platform::path_exists(u.bestand.konfigdatei("Weg")));
     EXPECT_EQ(u.dialogs.texts(), (std::vector<std::string>{frage, frage}));
     u.bestand.index_loeschen("  "); // no name: no question
-    EXPECT_EQ(u.dialogs.texts().size(), 2u);
+    EXPECT_EQ(u.dialogs.texts_of(ui::MessageKind::Question).size(), 2u);
 }
 
 } // namespace

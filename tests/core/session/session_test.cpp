@@ -50,10 +50,13 @@ protected:
                   dialogs, pumpe, hauptthread) {
         dialogs.on_unexpected = [](const std::string &t) { ADD_FAILURE() << "unexpected question: " << t; };
         konfig.Zusatzinfosladen = false;
+        // The trash of this test, on the file system of its files.
+        ::setenv("XDG_DATA_HOME", (ordner_ / "share").c_str(), 1);
         session.attach_display(anzeige);
         anzeige.on_repeat_search = [this] { session.suchen("*"); };
     }
     ~SessionTest() override {
+        ::unsetenv("XDG_DATA_HOME");
         session.detach_display();
         std::error_code ec;
         fs::remove_all(ordner_, ec);
@@ -127,11 +130,14 @@ TEST_F(SessionTest, DeletingAFileRemovesItsEntryAndKeepsTheCursorInPlace) {
     dialogs.answer(Answer::Yes);
     befehle.datei_loeschen();
     EXPECT_FALSE(fs::exists(ordner_ / "b.mp3"));
+    EXPECT_TRUE(fs::exists(ordner_ / "share" / "Trash" / "files" / "b.mp3"));
     EXPECT_EQ(zeile_von("b"), -1);
     EXPECT_EQ(session.ergebnisliste().trefferzahl(), 2);
     EXPECT_EQ(anzeige.count("repeat search"), 1);
     EXPECT_EQ(anzeige.selected.back(), std::min<std::int64_t>(r, 1));
-    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{text_loeschen_frage, text_loeschen_frage}));
+    const std::string frage =
+        std::string(text_loeschen_frage) + "\n\r" + (ordner_ / "b.mp3").string() + "\n\r\n\r" + text_in_papierkorb;
+    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{frage, frage}));
 }
 
 TEST_F(SessionTest, DeletingMarkedFilesLogsEachAndStopsWhenTheWindowCloses) {
@@ -146,7 +152,8 @@ TEST_F(SessionTest, DeletingMarkedFilesLogsEachAndStopsWhenTheWindowCloses) {
     befehle.markierte_loeschen(fenster);
 
     EXPECT_TRUE(fenster.gezeigt);
-    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{text_markierte_loeschen_frage});
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{std::string(text_markierte_loeschen_frage) + "\n\r\n\r" +
+                                                        text_markierte_papierkorb});
     EXPECT_FALSE(fs::exists(ordner_ / "a.mp3"));
     EXPECT_FALSE(fs::exists(ordner_ / "c.mp3"));
     EXPECT_TRUE(fs::exists(ordner_ / "b.mp3"));
