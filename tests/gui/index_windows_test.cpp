@@ -135,7 +135,7 @@ private slots:
         u.erstellen.indexliste_geaendert = [&] { ++liste_geaendert; };
         bool fortschritt_gesehen = false;
         connect(&u.statusframe, &gui::Tstatusframe::aktualisiert, this, [&] {
-            if (u.statusframe.isVisible() && u.statusframe.zahl_ges->text() == QStringLiteral("5"))
+            if (u.statusframe.isVisible() && u.statusframe.zahl_ges->text() == QStringLiteral("4"))
                 fortschritt_gesehen = true;
         });
 
@@ -155,10 +155,10 @@ private slots:
             dialogs_.answer_text(ordner);
             w->btnVerzWaehlen->click();
             QCOMPARE(dialogs_.last_text(), std::string("Diesen Pfad wurde schon hinzugefügt!"));
-            // A subfolder of a chosen folder is allowed and its files are listed once more.
+            // A subfolder of a chosen folder is allowed; its files are listed once all the same.
             w->c_mitunterverz->setChecked(false);
             ordner_hinzufuegen(w, ordner + "/cd2", "rbAudio");
-            QCOMPARE(w->Dateicountlabel->text(), QStringLiteral("=> 5 Datei(n)"));
+            QCOMPARE(w->Dateicountlabel->text(), QStringLiteral("=> 4 Datei(n)"));
             QCOMPARE(w->lb_verzgewaehlt->item(1)->text(), gui::qs(ordner + "/cd2/ [nur Audio]"));
             w->erstellen->click();
         });
@@ -168,11 +168,12 @@ private slots:
         QCOMPARE(texte.front(), std::string("Es ist zur Zeit kein Index geladen.\n\rMöchten Sie jetzt Ihre Datenträger "
                                             "nach Mediendateien durchsuchen lassen?"));
         QVERIFY(texte.back().rfind("Index wurde erstellt/aktualisiert\n\rentfernte Dateien: 0\n\raktualisierte "
-                                   "Dateien: 0\n\rhinzugefügte Dateien: 5",
+                                   "Dateien: 0\n\rhinzugefügte Dateien: 4",
                                    0) == 0);
         QVERIFY(fortschritt_gesehen);
         QVERIFY(!u.statusframe.isVisible());
-        QCOMPARE(u.zeilen("meine Mediendateien"), std::int64_t(5));
+        // One row per file.
+        QCOMPARE(u.zeilen("meine Mediendateien"), std::int64_t(4));
         QCOMPARE(u.bestand.cbindexwahl.text, std::string("meine Mediendateien"));
         QCOMPARE(liste_geaendert, 1);
         indexing::Rverzliste gespeichert;
