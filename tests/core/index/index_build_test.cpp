@@ -330,8 +330,8 @@ TEST_F(BuildTest, NamesTheIndexCannotStoreAreLeftOutAndCounted) {
     // The final message, then the request to read the logged messages.
     const auto infos = u.dialogs.texts_of(MessageKind::Information);
     ASSERT_EQ(infos.size(), 2u);
-    EXPECT_TRUE(infos[0].starts_with(meldung(0, 0, 1) +
-                                     "\n\rübergangene Dateien (Name im Index nicht speicherbar): 3\n\r"))
+    EXPECT_TRUE(
+        infos[0].starts_with(meldung(0, 0, 1) + "\n\rübergangene Dateien (Name im Index nicht speicherbar): 3\n\r"))
         << infos[0];
     EXPECT_EQ(infos[1], "Bitte Lesen Sie die aufgetretenen Meldungen und schließen Sie dann das Fenster!");
     const auto zeilen = u.zeilen("Namen");
