@@ -9,7 +9,6 @@
 #include "app/settings.h"
 #include "db/dbdyngrid.h"
 #include "index/index_list.h"
-#include "platform/paths.h"
 #include "search/indexanpassung.h"
 
 namespace {

@@ -218,6 +218,8 @@ bool Indexbestand::indexkonfig_schreiben(const std::string &indexname, const Rve
 
 void Indexbestand::index_loeschen(const std::string &indexname) {
     const std::string name = pf::trim_copy(indexname);
+    if (name.empty())
+        return;
     if (const std::string fehler = indexname_fehler(name); !fehler.empty()) {
         dialogs_.error(fehler);
         return;

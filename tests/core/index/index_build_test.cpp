@@ -52,14 +52,6 @@ struct BuildTest : ::testing::Test {
         auto t = u.dialogs.texts_of(MessageKind::Information);
         return t.empty() ? std::string() : t.back();
     }
-    // The final report of the last build (a build that logged something says so in one more message after it).
-    std::string bericht() {
-        const auto t = u.dialogs.texts_of(MessageKind::Information);
-        for (auto it = t.rbegin(); it != t.rend(); ++it)
-            if (it->starts_with("Index wurde erstellt/aktualisiert"))
-                return *it;
-        return {};
-    }
 };
 
 TEST_F(BuildTest, FullBuildWritesRowsByTheRecordRules) {
@@ -379,9 +371,13 @@ TEST_F(BuildTest, NamesTheIndexCannotStoreAreLeftOutAndCounted) {
     for (const auto &f : faelle)
         medien.copy("notag.mp3", f.name);
     ASSERT_TRUE(u.bauen("Namen", false, liste()));
+    // The final message, then the request to read the logged messages.
+    const auto infos = u.dialogs.texts_of(MessageKind::Information);
+    ASSERT_EQ(infos.size(), 2u);
     EXPECT_TRUE(
-        bericht().starts_with(meldung(0, 0, 1) + "\n\rübergangene Dateien (Name im Index nicht speicherbar): 3\n\r"))
-        << bericht();
+        infos[0].starts_with(meldung(0, 0, 1) + "\n\rübergangene Dateien (Name im Index nicht speicherbar): 3\n\r"))
+        << infos[0];
+    EXPECT_EQ(infos[1], "Bitte Lesen Sie die aufgetretenen Meldungen und schließen Sie dann das Fenster!");
     const auto zeilen = u.zeilen("Namen");
     ASSERT_EQ(zeilen.size(), 1u);
     EXPECT_EQ(zeilen[0][1], ordner() + "gut.mp3");
