@@ -189,7 +189,7 @@ const bool registriert = [] {
     const std::pair<const char *, std::string> texte[] = {
         {"selten", "zwölfton"}, {"haeufig", "liebe"}, {"drei", "live in köln"}};
     for (char quelle : {'t', 'a', 'l'})
-        for (char verfahren : {'g', 'u', 'o', 'n', {}})
+        for (char verfahren : {'g', 'u', 'o', 'n'})
             for (const auto &[art, text] : texte) {
                 const std::string name = std::string("Suche/") + quelle + "/" + verfahren + "/" + art;
                 benchmark::RegisterBenchmark(name.c_str(), BM_Suche, quelle, verfahren, text)

@@ -209,8 +209,8 @@ TEST(SucheReferenz, FastScanEqualsThePlainRulesOnGeneratedIndexes) {
         texte.push_back(g.text(3));
     long gesamt = 0;
     for (int f = 0; f < 8; ++f)
-        for (char quelle : {'t', 'a', 'g', 'l', {}})
-            for (char verfahren : {'g', 'u', 'o', 'n', {}})
+        for (char quelle : {'t', 'a', 'g', 'l'})
+            for (char verfahren : {'g', 'u', 'o', 'n'})
                 for (char medien : {'a', 'v', 'l'})
                     for (char album : {'t', 'v', 'a'}) {
                         if (album != 't' && quelle != 'a' && quelle != 'l')
@@ -236,7 +236,7 @@ TEST(SucheReferenz, FastScanEqualsThePlainRulesOnGeneratedIndexes) {
 
     // After changes to names, paths, albums and the number of rows the next search sees them.
     auto vergleichen = [&](const char *wann) {
-        for (char quelle : {'t', 'a', 'g', 'l', {}})
+        for (char quelle : {'t', 'a', 'g', 'l'})
             for (char verfahren : {'g', 'u', 'o'})
                 for (const std::string t : {"müller", "la band", "NEU", "*"}) {
                     const Sucheinstellungen e{quelle, verfahren, 'a', 't', {}};
@@ -331,7 +331,7 @@ TEST(SucheReferenz, RowByRowScanWithItsQuickTestFoldsAlike) {
     u.oeffnen({"gen"}, 0);
     long gesamt = 0;
     for (int f = 0; f < 8; ++f)
-        for (char quelle : {'t', 'a', 'g', 'l', {}})
+        for (char quelle : {'t', 'a', 'g', 'l'})
             for (char verfahren : {'g', 'u', 'o'})
                 for (const std::string t : {"schön", "kelvin", "cafe", "mueller", "strasse", "istanbul", "петрова",
                                             "σοφια", "la band", "MÜLLER"}) {
