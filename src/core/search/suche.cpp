@@ -552,7 +552,8 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
             std::string_view felder[3];
             std::size_t feldzahl = 0;
             std::string p0;
-            if (e.quelle == 't' || e.quelle == 'l')
+            // The display name for "t", "l" and a letter no source has: the haystack is the name then, too.
+            if (e.quelle != 'a' && e.quelle != 'g')
                 felder[feldzahl++] = zelle(db, 0, r, p0);
             if (e.quelle != 't') {
                 const std::string_view z3 = zelle(db, 3, r, p3); // fetched once: a reload reuses the buffer

@@ -179,6 +179,17 @@ TEST_F(Suche, ReducedMemoryModesGiveTheSameHits) {
     }
 }
 
+TEST_F(Suche, UnknownSourceLetterSearchesTheNameInEveryMemoryMode) {
+    // A settings file may hold a letter no source has; the haystack is the display name then, with or without the
+    // prepared copy.
+    for (int modus : {9, 0}) {
+        SCOPED_TRACE(modus);
+        u.oeffnen({"musik"}, modus);
+        EXPECT_EQ(suchen('x', 'g', 'a', "help"), suchen('t', 'g', 'a', "help"));
+        EXPECT_EQ(suchen('x', 'u', 'a', "beatles help"), (std::vector<std::string>{"The Beatles - Help"}));
+    }
+}
+
 TEST_F(Suche, AlbumTextFollowsTheAlbumExplorersSource) {
     struct AlbumFall {
         char album;
