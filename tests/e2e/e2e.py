@@ -87,7 +87,8 @@ def xdotool(*args):
 
 
 def klick(o):
-    """A real click in the middle of the control, through X and the window manager."""
+    """A real click in the middle of the control, through X and the window manager (once it is laid out)."""
+    warte(lambda: o.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width > 0, "das Element ist sichtbar", 10)
     x, y = mitte(o)
     xdotool("mousemove", x, y, "click", "1")
 
@@ -130,11 +131,7 @@ class Programm:
         self.proc = None
 
     def __enter__(self):
-        launcher = "/usr/libexec/at-spi-bus-launcher"
-        self.hilfsprozesse.append(subprocess.Popen([launcher, "--launch-immediately"], env=self.env))
-        self.hilfsprozesse.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                                                   stderr=subprocess.DEVNULL))
-        time.sleep(0.5)
+        desktop_starten()
         return self
 
     def starten(self, *args):
@@ -199,6 +196,7 @@ class Programm:
 
     def beenden(self):
         if self.proc and self.proc.poll() is None:
+            # SIGTERM closes the program in order, as a logout does.
             self.proc.terminate()
             try:
                 self.proc.wait(20)
@@ -208,15 +206,22 @@ class Programm:
 
     def __exit__(self, *exc):
         self.beenden()
-        for p in self.hilfsprozesse:
-            p.terminate()
-        for p in self.hilfsprozesse:
-            try:
-                p.wait(5)
-            except subprocess.TimeoutExpired:
-                p.kill()
+        # Gone from the bus before the next test looks for "klangkiste".
+        warte(lambda: self.app() is None, "das Programm ist vom Bus", 20)
         shutil.rmtree(self.tmp, ignore_errors=True)
         return False
+
+
+_desktop = []
+
+
+def desktop_starten():
+    """The accessibility bus and the window manager, once for the whole run."""
+    if _desktop:
+        return
+    _desktop.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"]))
+    _desktop.append(subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    time.sleep(0.5)
 
 
 def musik_erzeugen(ordner, vorlage, anzahl, unterordner=50):
@@ -243,5 +248,7 @@ def main(tests):
         except Exception as e:
             print(f"FAIL {test.__name__}: {e}", flush=True)
             gescheitert += 1
+    for p in _desktop:
+        p.terminate()
     print(f"e2e: {bestanden} passed, {gescheitert} failed", flush=True)
     sys.exit(1 if gescheitert else 0)

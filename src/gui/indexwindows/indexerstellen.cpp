@@ -124,7 +124,11 @@ Tindexerstellen::Tindexerstellen(ix::Indexbestand &bestand, ix::TIndexerstellung
     erstellen = knopf(this, "erstellen", QStringLiteral("Index Erstellen / Aktualisieren"));
 
     auto *namenszeile = new QHBoxLayout;
-    namenszeile->addWidget(new QLabel(QStringLiteral("Indexname:"), this));
+    auto *namenslabel = new QLabel(QStringLiteral("Indexname:"), this);
+    namenslabel->setBuddy(indexname);
+    indexname->setAccessibleName(QStringLiteral("Indexname"));
+    lb_verzgewaehlt->setAccessibleName(QStringLiteral("Gewählte Verzeichnisse"));
+    namenszeile->addWidget(namenslabel);
     namenszeile->addWidget(indexname, 1);
     namenszeile->addWidget(loeschen);
     auto *verzknoepfe = new QHBoxLayout;
