@@ -110,22 +110,27 @@ bool ReadFrameHeaderOGG(const BoundedFile &file, RHeaderinf &Headerinf) {
     Headerinf.FormatReadOk = true;
 
     // The length: the highest granule position of this stream's pages in the tail. A damaged file whose positions
-    // go backwards still gets the furthest one it reached.
+    // go backwards still gets the furthest one it reached. The last pages are short as a rule: a small tail is read
+    // first, the longest one only when that holds no whole page of the stream.
     const std::uint64_t groesse = file.size();
-    const std::uint64_t ab = groesse > schwanz ? groesse - schwanz : 0;
-    auto ende = file.read(ab, schwanz);
-    if (!ende)
-        return false;
     std::uint64_t granule = 0;
     bool gefunden = false;
-    const std::string_view e = *ende;
-    for (std::size_t pos = e.find("OggS"); pos != std::string_view::npos; pos = e.find("OggS", pos + 1)) {
-        const auto s = seite_lesen(e, pos);
-        if (!s || s->serial != erste->serial || s->granule >= max_granule)
-            continue; // also "no packet ends on this page" (all bits set)
-        if (!gefunden || s->granule > granule)
-            granule = s->granule;
-        gefunden = true;
+    for (const std::uint64_t laenge : {std::uint64_t{16384}, schwanz}) {
+        const std::uint64_t ab = groesse > laenge ? groesse - laenge : 0;
+        auto ende = file.read(ab, laenge);
+        if (!ende)
+            return false;
+        const std::string_view e = *ende;
+        for (std::size_t pos = e.find("OggS"); pos != std::string_view::npos; pos = e.find("OggS", pos + 1)) {
+            const auto s = seite_lesen(e, pos);
+            if (!s || s->serial != erste->serial || s->granule >= max_granule)
+                continue; // also "no packet ends on this page" (all bits set)
+            if (!gefunden || s->granule > granule)
+                granule = s->granule;
+            gefunden = true;
+        }
+        if (gefunden || ab == 0)
+            break;
     }
     if (gefunden && granule > vorlauf)
         Headerinf.TimeSec = static_cast<double>(granule - vorlauf) / rate;
