@@ -65,6 +65,8 @@ TMainform::TMainform(kk::app::StartupState &state, kk::session::Session &session
 
     controls_anlegen();
     s_.attach_display(*this);
+    // The session applied the settings before it had a display: the list's font follows them from here on.
+    settings_changed();
     // The window is never smaller than its controls need; a first start opens at a size where all of them fit.
     const QSize noetig =
         minimumSizeHint().expandedTo(QSize(kk::app::hauptfenster_min_breite, kk::app::hauptfenster_min_hoehe));
@@ -352,7 +354,6 @@ void TMainform::suche_wiederholen() {
 }
 
 void TMainform::suche_starten() {
-    settings_changed();
     liste_->count_label()->setText(QString());
     const std::string label = s_.suchen(suchleiste_->text(), [this] { index_erstellen(); });
     liste_->nach_suche_anzeigen();

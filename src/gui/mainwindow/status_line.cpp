@@ -26,13 +26,17 @@ StatusLine::StatusLine(kk::session::Session &session, ResultGridView &liste, QWi
     timer_.setSingleShot(true);
     timer_.setInterval(30);
     connect(&timer_, &QTimer::timeout, this, &StatusLine::aktualisieren);
-    auto spaeter = [this] { timer_.start(); };
+    // Only a change of the list's content can change the marks; moving the cursor changes the path alone.
+    auto inhalt = [this] {
+        marken_zaehlen_ = true;
+        timer_.start();
+    };
     QAbstractItemModel *m = liste_.model();
-    connect(m, &QAbstractItemModel::dataChanged, this, spaeter);
-    connect(m, &QAbstractItemModel::modelReset, this, spaeter);
-    connect(m, &QAbstractItemModel::rowsInserted, this, spaeter);
-    connect(m, &QAbstractItemModel::rowsRemoved, this, spaeter);
-    connect(liste_.selectionModel(), &QItemSelectionModel::currentChanged, this, spaeter);
+    connect(m, &QAbstractItemModel::dataChanged, this, inhalt);
+    connect(m, &QAbstractItemModel::modelReset, this, inhalt);
+    connect(m, &QAbstractItemModel::rowsInserted, this, inhalt);
+    connect(m, &QAbstractItemModel::rowsRemoved, this, inhalt);
+    connect(liste_.selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { timer_.start(); });
 }
 
 QString StatusLine::pfad() const {
@@ -51,6 +55,9 @@ void StatusLine::aktualisieren() {
     const QString pfad = treffer ? qs(liste.pfad_ohne_meldung(r).value_or(std::string())) : QString();
     pfad_->setText(pfad);
     pfad_->setToolTip(pfad);
+    if (!marken_zaehlen_)
+        return;
+    marken_zaehlen_ = false;
     std::int64_t n = 0;
     for (std::int64_t z = 0; z < g.rowcount(); ++z)
         n += kk::search::ist_markiert(g.cell_view(0, z));

@@ -27,6 +27,7 @@ private:
     QLabel *pfad_;
     QLabel *markiert_;
     QTimer timer_;
+    bool marken_zaehlen_ = true;
 };
 
 } // namespace kk::gui
