@@ -23,12 +23,14 @@ def hauptfenster(p):
 
 
 def frage_beantworten(p, text_anfang, knopf):
-    alert = p.fenster("alert")
+    """Answers the shown message that begins with `text_anfang` and waits until it is gone (another may follow)."""
+    alert = warte(lambda: next((a for a in p.fenster_liste("alert")
+                                if any(l.startswith(text_anfang) for l in texte(a))), None),
+                  f"die Meldung {text_anfang!r}")
     labels = texte(alert)
-    if not any(l.startswith(text_anfang) for l in labels):
-        raise Fehler(f"Frage erwartet: {text_anfang!r}, gezeigt: {labels}")
     klick(finde(alert, "push button", knopf))
-    warte(lambda: p.kein_fenster("alert"), "die Frage schließt")
+    warte(lambda: not any(any(l.startswith(text_anfang) for l in texte(a)) for a in p.fenster_liste("alert")),
+          "die Meldung schließt")
     return labels
 
 
@@ -44,29 +46,43 @@ def fortschrittsfenster(p):
     return warte(suche, "das Fortschrittsfenster")
 
 
-def test_build_pause_resume_abort_close(binary, shots):
-    with Programm(binary, shots, "build") as p:
-        musik_erzeugen(p.musik, VORLAGE, 120000, unterordner=400)
-        p.starten()
-        hauptfenster(p)
-        # The first start offers to search the media; "Ja" opens the creation window with the music folder.
-        frage_beantworten(p, "Es ist zur Zeit kein Index geladen.", "Ja")
-        erstellen = p.fenster("dialog", "Erstellen/Aktualisieren eines Index")
-        warte(lambda: any("Musik" in (i.name or "") for i in alle(erstellen, "list item")) or
-              any("Musik" in (i.name or "") for i in alle(erstellen, "table cell")),
-              "der Musikordner steht in der Liste")
-        p.bild("erstellen")
-        # An editable combo box is named by its text on the bus: the only one of the window.
-        klick(finde(erstellen, "combo box"))
-        taste("ctrl+a")
-        tippen("Sammlung")
-        klick(finde(erstellen, "push button", "Index Erstellen / Aktualisieren"))
+def bau_starten(p, anzahl, langsam_ms=0, steuerzeichen=False):
+    """First start in an empty data folder: "Ja" to the offer, the music folder in the creation window, a name and
+    the build; returns the progress window."""
+    musik_erzeugen(p.musik, VORLAGE, anzahl, unterordner=30)
+    if steuerzeichen:  # a control character in a name: the index cannot store it, the build logs it
+        os.link(VORLAGE, os.path.join(p.musik, "Album 00", "Steuer\x01zeichen.mp3"))
+    if langsam_ms:
+        p.langsamer_musikordner(langsam_ms)
+    p.starten()
+    hauptfenster(p)
+    frage_beantworten(p, "Es ist zur Zeit kein Index geladen.", "Ja")
+    erstellen = p.fenster("dialog", "Erstellen/Aktualisieren eines Index")
+    warte(lambda: any("Musik" in (i.name or "") for i in alle(erstellen, "list item")) or
+          any("Musik" in (i.name or "") for i in alle(erstellen, "table cell")),
+          "der Musikordner steht in der Liste")
+    p.bild("erstellen")
+    # An editable combo box is named by its text on the bus: the only one of the window.
+    klick(finde(erstellen, "combo box"))
+    taste("ctrl+a")
+    tippen("Sammlung")
+    klick(finde(erstellen, "push button", "Index Erstellen / Aktualisieren"))
+    return fortschrittsfenster(p)
 
-        # Pause at once, as soon as X shows the window (the accessibility bus answers too late for a build of
-        # seconds): "Pause" has the focus, so a key press is the click.
-        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Bitte warten", "windowactivate",
-                        "--sync", "key", "space"], check=True, timeout=60)
-        f = fortschrittsfenster(p)
+
+def hauptfenster_wieder_bereit(p):
+    warte(lambda: p.kein_fenster("dialog", "Erstellen/Aktualisieren eines Index"), "das Erstellen-Fenster schließt")
+    h = hauptfenster(p)
+    suche = warte(lambda: finde(h, "combo box", "Suche"), "das Suchfeld")
+    warte(lambda: aktiv(suche), "das Hauptfenster nimmt wieder Eingaben an")
+
+
+def test_build_pause_resume_abort(binary, shots):
+    with Programm(binary, shots, "build") as p:
+        # 3000 files at 10 ms each: about half a minute of building, time enough to pause it by hand.
+        f = bau_starten(p, 3000, langsam_ms=10)
+        p.bild("laeuft")
+        klick(finde(f, "push button", "Pause"))
         weiter = warte(lambda: finde(f, "push button", "Weiter"), "Pause wird zu Weiter")
         abbrechen = warte(lambda: finde(f, "push button", "Abbrechen"), "Abbrechen")
         if not (aktiv(weiter) and aktiv(abbrechen)):
@@ -75,16 +91,27 @@ def test_build_pause_resume_abort_close(binary, shots):
         klick(weiter)
         warte(lambda: finde(f, "push button", "Pause"), "Weiter wird zu Pause")
         klick(finde(f, "push button", "Abbrechen"))
-        schliessen = warte(lambda: finde(f, "push button", "Schließen"), "Abbrechen wird zu Schließen")
+        # Aborting closes the progress window and says so once.
+        p.fenster("alert")
         p.bild("abgebrochen")
+        frage_beantworten(p, "Index erstellen/aktualisieren abgebrochen", "OK")
+        hauptfenster_wieder_bereit(p)
+        p.bild("danach")
+
+
+def test_build_with_log_closes_with_schliessen(binary, shots):
+    with Programm(binary, shots, "build_log") as p:
+        f = bau_starten(p, 30, steuerzeichen=True)
+        # The summary and the request to read the log first; behind them the finished build with log lines stays open for them, its abort button
+        # turned into "Schließen".
+        frage_beantworten(p, "Index wurde erstellt/aktualisiert", "OK")
+        frage_beantworten(p, "Bitte Lesen Sie die aufgetretenen Meldungen", "OK")
+        schliessen = warte(lambda: finde(f, "push button", "Schließen"), "Abbrechen wird zu Schließen")
+        p.bild("fertig_mit_log")
         if not aktiv(schliessen):
             raise Fehler("Schließen ist gesperrt")
         klick(schliessen)
-        warte(lambda: p.kein_fenster("dialog", "Erstellen/Aktualisieren eines Index") or True, "")
-        h = hauptfenster(p)
-        suche = warte(lambda: finde(h, "combo box", "Suche"), "das Suchfeld")
-        warte(lambda: aktiv(suche), "das Hauptfenster nimmt wieder Eingaben an")
-        p.bild("danach")
+        hauptfenster_wieder_bereit(p)
 
 
 def index_anlegen(binary, p, name="Musik", anzahl=30):
@@ -200,5 +227,4 @@ def test_typing_an_index_name_asks_once(binary, shots):
 
 
 if __name__ == "__main__":
-    # The build test is not run yet: a build of 120 000 files ends before the accessibility bus shows its window.
-    main([test_sort_descending_with_the_mouse, test_delete_goes_to_the_trash, test_typing_an_index_name_asks_once])
+    main([test_build_pause_resume_abort, test_build_with_log_closes_with_schliessen, test_sort_descending_with_the_mouse, test_delete_goes_to_the_trash, test_typing_an_index_name_asks_once])

@@ -8,6 +8,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 import pyatspi
 
@@ -134,6 +135,15 @@ class Programm:
         desktop_starten()
         return self
 
+    def langsamer_musikordner(self, ms):
+        """Opening a file of the music folder takes `ms` milliseconds, as on a slow network share (the preloaded
+        shim named by $KK_E2E_PRELOAD)."""
+        shim = os.environ.get("KK_E2E_PRELOAD")
+        if not shim or not os.path.exists(shim):
+            raise Fehler("KK_E2E_PRELOAD nennt keine Bibliothek")
+        self.env.update(LD_PRELOAD=shim, KK_E2E_LANGSAM=self.musik, KK_E2E_LANGSAM_MS=str(ms),
+                        ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0")
+
     def starten(self, *args):
         self.proc = subprocess.Popen([self.binary, "--data", self.daten, *args], env=self.env)
         return warte(self.app, "das Programm erscheint auf dem Bus")
@@ -177,14 +187,18 @@ class Programm:
                 return False
         return True
 
-    def fenster_anzahl(self, rolle):
+    def fenster_liste(self, rolle):
+        """The program's shown top-level windows of one role."""
         a = self.app()
-        n = 0
-        for i in range(a.childCount):
+        out = []
+        for i in range(a.childCount if a is not None else 0):
             c = a.getChildAtIndex(i)
             if c is not None and c.getRoleName() == rolle and c.getState().contains(pyatspi.STATE_SHOWING):
-                n += 1
-        return n
+                out.append(c)
+        return out
+
+    def fenster_anzahl(self, rolle):
+        return len(self.fenster_liste(rolle))
 
     def bild(self, was):
         """A screenshot of the whole screen as the user sees it."""
@@ -237,8 +251,10 @@ def musik_erzeugen(ordner, vorlage, anzahl, unterordner=50):
 
 
 def main(tests):
-    """Runs the named test functions with (binary, screenshot dir); prints one closing line."""
+    """Runs the test functions with (binary, screenshot dir[, names to run]); prints one closing line."""
     binary, screenshots = sys.argv[1], sys.argv[2]
+    if len(sys.argv) > 3:  # only the tests named after the two arguments
+        tests = [t for t in tests if t.__name__ in sys.argv[3:]]
     bestanden = gescheitert = 0
     for test in tests:
         try:
@@ -247,6 +263,7 @@ def main(tests):
             bestanden += 1
         except Exception as e:
             print(f"FAIL {test.__name__}: {e}", flush=True)
+            traceback.print_exc()
             gescheitert += 1
     for p in _desktop:
         p.terminate()

@@ -33,6 +33,7 @@
 #include "gui_test_util.h"
 #include "index/index_record.h"
 #include "platform/files.h"
+#include "platform/system.h"
 #include "ui/recording_dialogs.h"
 #include <QPlainTextEdit>
 
@@ -189,6 +190,28 @@ private slots:
         w_ = nullptr;
         state_.reset();
         dir_.reset();
+    }
+
+    void aSecondStartBringsTheWindowToTheFront() {
+        settings("");
+        state_ = start(QString::fromStdString(data_));
+        QVERIFY(state_);
+        const std::string socket = data_ + "/aktivierung.sock";
+        state_->aktivierung = std::make_shared<platform::ActivationListener>();
+        QVERIFY(state_->aktivierung->listen(socket));
+        fenster_bauen();
+        w_->show();
+        QSignalSpy started(w_, &gui::TMainform::startSequenceFinished);
+        QVERIFY(started.wait(5000));
+        w_->showMinimized();
+        QTRY_VERIFY(w_->isMinimized());
+        // Anything but the request is ignored; the request itself restores the window.
+        QVERIFY(platform::send_activation(socket, "zeige dich"));
+        QTest::qWait(200);
+        QVERIFY(w_->isMinimized());
+        QVERIFY(platform::send_activation(socket));
+        QTRY_VERIFY(!w_->isMinimized());
+        QVERIFY(w_->isVisible());
     }
 
     void showsCaptionAndMinimumSizeAndSavesOnClose() {
@@ -371,6 +394,14 @@ private slots:
         QComboBox *box = w_->Suchbegriffeingabe();
         QVERIFY(!box->isEditable());
         QCOMPARE(box->itemText(0), QStringLiteral("Wertung mind.: 1"));
+        // Its drop-down shows 20 entries at most, not a menu as tall as the screen.
+        QVERIFY2(box->count() > 20, qPrintable(QString::number(box->count())));
+        box->showPopup();
+        QAbstractItemView *liste = box->view();
+        QTRY_VERIFY(liste->isVisible());
+        const int sichtbar = liste->viewport()->height() / liste->sizeHintForRow(0);
+        QVERIFY2(sichtbar >= 10 && sichtbar <= 20, qPrintable(QString::number(sichtbar)));
+        box->hidePopup();
         const int i = box->findText(QStringLiteral("Wertung mind.: 3"));
         QVERIFY(i >= 0);
         box->setCurrentIndex(i);

@@ -176,7 +176,7 @@ bool TIndexerstellung::unerreichbar(const std::string &pfad) {
 
 void TIndexerstellung::warten_solange_pausiert() {
     while (fortschritt_.checkpaused()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         pump_.process_events();
     }
 }

@@ -20,7 +20,9 @@ public:
 
     static constexpr long long statistik_posten = 250; // recompute after this many items …
     static constexpr double statistik_sekunden = 30.0; // … or after this long with more than 10 items
-    static constexpr double pumpen_sekunden = 0.25;    // message loop at most this often
+    // The message loop at most this often: 50 times a second keeps the window and a screen reader answered at
+    // once, and an empty pass costs microseconds.
+    static constexpr double pumpen_sekunden = 0.02;
     static constexpr long long groesste_zahl = std::numeric_limits<int>::max();
 
     explicit Tstatusframe(ui::EventPump &pump, Uhr uhr = {});

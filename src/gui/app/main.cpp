@@ -74,15 +74,6 @@ int main(int argc, char **argv) {
     kk::gui::TMainform &mainform = programm.mainform();
     dialogs.set_parent(&mainform);
     close_on_signals(&mainform);
-    // A second start in the same data folder asks this one to come to the front.
-    if (state->aktivierung) {
-        auto *notifier = new QSocketNotifier(state->aktivierung->fd(), QSocketNotifier::Read, &mainform);
-        QObject::connect(notifier, &QSocketNotifier::activated, &mainform, [&state, &mainform] {
-            const std::optional<std::string> bitte = state->aktivierung->accept_request();
-            if (bitte && *bitte == kk::platform::activation_request)
-                mainform.aus_tray_wiederherstellen();
-        });
-    }
     // A session that ends quits the application without closing its windows first.
     QObject::connect(&app, &QApplication::aboutToQuit, &mainform, [&mainform] { mainform.close(); });
     if (state->sichtbarer_start)

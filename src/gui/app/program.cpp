@@ -1,5 +1,7 @@
 #include "gui/app/program.h"
 
+#include <QSocketNotifier>
+
 #include "gui/indexwindows/indexerstellen.h"
 #include "gui/indexwindows/indexverwaltung.h"
 #include "gui/indexwindows/statusframe.h"
@@ -17,6 +19,19 @@ Programm::Programm(kk::app::StartupState &state, kk::ui::Dialogs &dialogs)
       mainform_(std::make_unique<TMainform>(state, *session_, fenster_, *aktionen_)) {
     fenster_eintragen();
     mainform_->btnindex()->setVisible(fenster_.has<Tindexverwaltung>());
+    aktivierung_beobachten(state.aktivierung);
+}
+
+void Programm::aktivierung_beobachten(std::shared_ptr<kk::platform::ActivationListener> aktivierung) {
+    if (!aktivierung || aktivierung->fd() < 0)
+        return;
+    // A second start in the same data folder asks this one to come to the front.
+    auto *wache = new QSocketNotifier(aktivierung->fd(), QSocketNotifier::Read, mainform_.get());
+    QObject::connect(wache, &QSocketNotifier::activated, mainform_.get(), [aktivierung, this] {
+        const std::optional<std::string> bitte = aktivierung->accept_request();
+        if (bitte && *bitte == kk::platform::activation_request)
+            mainform_->aus_tray_wiederherstellen();
+    });
 }
 
 Programm::~Programm() {

@@ -29,6 +29,7 @@ public:
 
 private:
     void fenster_eintragen();
+    void aktivierung_beobachten(std::shared_ptr<kk::platform::ActivationListener> aktivierung);
 
     QtEventPump pumpe_;
     QtMainThread hauptthread_;
