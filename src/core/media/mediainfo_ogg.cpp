@@ -88,7 +88,7 @@ bool ReadFrameHeaderOGG(const BoundedFile &file, RHeaderinf &Headerinf) {
         st.samplingrate = static_cast<std::int32_t>(std::min<std::uint32_t>(rate, INT32_MAX));
         const auto nominal_bits = static_cast<std::int32_t>(*nominal);
         if (nominal_bits > 0)
-            st.bitrate = (nominal_bits + 500) / 1000;
+            st.bitrate = static_cast<std::int32_t>((static_cast<std::int64_t>(nominal_bits) + 500) / 1000);
     } else if (paket.match("OpusHead")) {
         Headerinf.Format = RHeaderInfFormat::HIF_OPUS;
         const auto version = paket.u8();

@@ -58,9 +58,9 @@ std::string ogg_seite(std::uint32_t serial, std::uint64_t granule, const std::st
     return s + lacing + paket;
 }
 
-std::string vorbis_kopf(int kanaele, std::uint32_t rate) {
+std::string vorbis_kopf(int kanaele, std::uint32_t rate, std::uint32_t nominal = 128000) {
     return std::string("\x01vorbis", 7) + le(0, 4) + std::string(1, static_cast<char>(kanaele)) + le(rate, 4) +
-           le(0, 4) + le(128000, 4) + le(0, 4) + std::string("\xB8\x01", 2);
+           le(0, 4) + le(nominal, 4) + le(0, 4) + std::string("\xB8\x01", 2);
 }
 
 TEST(ContainerBroken, OggGranulesBackwardsAndCutTail) {
@@ -93,6 +93,10 @@ TEST(ContainerBroken, OggGranulesBackwardsAndCutTail) {
     // A first page whose segments reach beyond the file, a zero rate: not read.
     EXPECT_FALSE(mit(ReadFrameHeaderOGG, kopf.substr(0, kopf.size() - 5)).FormatReadOk);
     EXPECT_FALSE(mit(ReadFrameHeaderOGG, ogg_seite(7, 0, vorbis_kopf(2, 0), 2)).FormatReadOk);
+    // The largest nominal bit rate a header can claim still gives a whole number of kbit/s.
+    h = mit(ReadFrameHeaderOGG, ogg_seite(7, 0, vorbis_kopf(2, 44100, 0x7FFFFFFF), 2));
+    ASSERT_TRUE(h.FormatReadOk);
+    EXPECT_EQ(h.Stream.bitrate, 2147484);
 }
 
 // ---- MP4 ----
