@@ -122,6 +122,9 @@ std::string typen_avi() {
 std::string typen_flv() {
     return ".FLV,";
 }
+std::string typen_mpegps() {
+    return ".MPG,.MPEG,.VOB,";
+}
 std::string typen_ogg() {
     return ".OGG,";
 }

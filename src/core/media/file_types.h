@@ -36,6 +36,7 @@ std::string typen_asf();
 std::string typen_matroska();
 std::string typen_avi();
 std::string typen_flv();
+std::string typen_mpegps();
 std::string audiotypen();
 std::string videotypen();
 std::string bildtypen();

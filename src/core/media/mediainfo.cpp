@@ -26,6 +26,7 @@ Leser container_leser(std::string_view Filename) {
         {typen_mp4, ReadFrameHeaderMP4},        {typen_asf, ReadFrameHeaderASF},
         {typen_aiff_alle, ReadFrameHeaderAIFF}, {typen_matroska, ReadFrameHeaderMatroska},
         {typen_avi, ReadFrameHeaderAVI},        {typen_flv, ReadFrameHeaderFLV},
+        {typen_mpegps, ReadFrameHeaderMPEGPS},
     };
     for (const auto &e : eintraege)
         if (dateityp_in_liste(Filename, e.liste()))

@@ -28,6 +28,7 @@ enum class RHeaderInfFormat : std::uint8_t {
     HIF_MATROSKA, // MKV, MKA, WebM
     HIF_AVI,
     HIF_FLV,
+    HIF_MPEGPS, // MPEG program stream: MPG, MPEG, VOB
 };
 
 // An MPEG audio frame header as it stands in the file, byte 0 first.
@@ -85,8 +86,8 @@ struct RHeaderInfWav {
     RWaveFormatEx WaveFormatEx;
 };
 
-// The facts of the container formats (Ogg, ASF, MP4, ADTS, AIFF, Matroska, AVI, FLV). Codec names are the
-// short ones ffmpeg uses ("vorbis", "aac", "h264"); zero or empty where the file does not say.
+// The facts of the container formats (Ogg, ASF, MP4, ADTS, AIFF, Matroska, AVI, FLV, MPEG program streams). Codec names
+// are the short ones ffmpeg uses ("vorbis", "aac", "h264"); zero or empty where the file does not say.
 struct RHeaderInfStream {
     std::int32_t samplingrate = 0;
     std::int32_t channels = 0;

@@ -7,7 +7,14 @@
 //                      (32), error correction length (32), flags (16), reserved (32), type-specific data: for
 //                      audio a WAVEFORMATEX, for video encoded width (32), height (32), flags (8), format data
 //                      size (16) and a BITMAPINFOHEADER (size, width, height, planes, bit count, compression).
+//                      The flags' low seven bits are the stream number.
+//   Header Extension   reserved GUID (16), reserved (16), data size (32), child objects; of those the Extended
+//                      Stream Properties: start and end time (64 each), seven 32-bit buffer and rate fields, max
+//                      object size (32), flags (32), stream number (16), language index (16), average time per
+//                      frame (64, 100 ns). Windows' encoders write it; ffmpeg's does not.
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "media/mediainfo_container.h"
 
@@ -23,6 +30,8 @@ constexpr std::string_view guid_dateieigenschaften =
 constexpr std::string_view guid_stream = "\x91\x07\xDC\xB7\xB7\xA9\xCF\x11\x8E\xE6\x00\xC0\x0C\x20\x53\x65"sv;
 constexpr std::string_view guid_audio = "\x40\x9E\x69\xF8\x4D\x5B\xCF\x11\xA8\xFD\x00\x80\x5F\x5C\x44\x2B"sv;
 constexpr std::string_view guid_video = "\xC0\xEF\x19\xBC\x4D\x5B\xCF\x11\xA8\xFD\x00\x80\x5F\x5C\x44\x2B"sv;
+constexpr std::string_view guid_erweiterung = "\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11\x8E\xE3\x00\xC0\x0C\x20\x53\x65"sv;
+constexpr std::string_view guid_stream_erweitert = "\xCB\xA5\xE6\x14\x72\xC6\x32\x43\x83\x99\xA9\x69\x52\x06\x5B\x5A"sv;
 // Headers are a few kB; one with pictures in its attributes may hold several MB. Beyond this it is damaged.
 constexpr std::uint64_t max_header = 64u << 20;
 constexpr std::uint32_t max_objekte = 4096;
@@ -61,16 +70,19 @@ std::string videocodec(std::string_view fourcc) {
     return f;
 }
 
-void stream_lesen(ByteCursor c, RHeaderInfStream &st) {
+// Reads one Stream Properties object; returns the stream number when it is the video stream taken.
+std::optional<std::uint16_t> stream_lesen(ByteCursor c, RHeaderInfStream &st) {
     auto typ = c.bytes(16);
     if (!typ || !c.skip(16 + 8))
-        return;
+        return std::nullopt;
     const auto laenge = c.u32le();
-    if (!laenge || !c.skip(4 + 2 + 4))
-        return;
+    const auto fehlerkorrektur = c.u32le();
+    const auto flags = c.u16le();
+    if (!laenge || !fehlerkorrektur || !flags || !c.skip(4))
+        return std::nullopt;
     auto daten = c.take(*laenge);
     if (!daten)
-        return;
+        return std::nullopt;
     if (*typ == guid_audio && st.audiocodec.empty()) {
         const auto tag = daten->u16le();
         const auto kanaele = daten->u16le();
@@ -79,7 +91,7 @@ void stream_lesen(ByteCursor c, RHeaderInfStream &st) {
         const auto block = daten->u16le();
         const auto bits = daten->u16le();
         if (!tag || !kanaele || !rate || !bytes_s || !block)
-            return;
+            return std::nullopt;
         st.audiocodec = audiocodec(*tag);
         st.channels = *kanaele;
         st.samplingrate = static_cast<std::int32_t>(std::min<std::uint32_t>(*rate, INT32_MAX));
@@ -89,13 +101,38 @@ void stream_lesen(ByteCursor c, RHeaderInfStream &st) {
         const auto breite = daten->u32le();
         const auto hoehe = daten->u32le();
         if (!breite || !hoehe || !daten->skip(1 + 2 + 4 + 4 + 4 + 2 + 2))
-            return;
+            return std::nullopt;
         const auto fourcc = daten->bytes(4);
         if (!fourcc)
-            return;
+            return std::nullopt;
         st.width = static_cast<std::int32_t>(std::min<std::uint32_t>(*breite, INT32_MAX));
         st.height = static_cast<std::int32_t>(std::min<std::uint32_t>(*hoehe, INT32_MAX));
         st.videocodec = videocodec(*fourcc);
+        return static_cast<std::uint16_t>(*flags & 0x7F);
+    }
+    return std::nullopt;
+}
+
+// The average time per frame (100 ns) of each stream the header extension describes, by stream number.
+void erweiterung_lesen(ByteCursor c, std::array<std::uint64_t, 128> &bildzeit) {
+    if (!c.skip(16 + 2))
+        return;
+    const auto groesse = c.u32le();
+    if (!groesse || *groesse > c.remaining())
+        return;
+    ByteCursor kinder = *c.take(*groesse);
+    for (std::uint32_t i = 0; i < max_objekte && kinder.remaining() >= 24; ++i) {
+        const auto guid = *kinder.bytes(16);
+        const auto laenge = *kinder.u64le();
+        if (laenge < 24 || laenge - 24 > kinder.remaining())
+            return;
+        ByteCursor inhalt = *kinder.take(static_cast<std::size_t>(laenge - 24));
+        if (guid != guid_stream_erweitert || !inhalt.skip(8 + 8 + 7 * 4 + 4 + 4))
+            continue;
+        const auto nummer = inhalt.u16le();
+        const auto zeit = inhalt.skip(2) ? inhalt.u64le() : std::nullopt;
+        if (nummer && zeit)
+            bildzeit[*nummer & 0x7F] = *zeit;
     }
 }
 
@@ -122,6 +159,8 @@ bool ReadFrameHeaderASF(const BoundedFile &file, RHeaderinf &Headerinf) {
     bool eigenschaften = false;
     std::uint64_t dauer = 0, preroll = 0;
     std::uint32_t max_bitrate = 0;
+    std::optional<std::uint16_t> videostream;
+    std::array<std::uint64_t, 128> bildzeit{};
     for (std::uint32_t i = 0; i < std::min(*anzahl, max_objekte) && c.remaining() >= 24; ++i) {
         const auto guid = *c.bytes(16);
         const auto laenge = *c.u64le();
@@ -142,11 +181,16 @@ bool ReadFrameHeaderASF(const BoundedFile &file, RHeaderinf &Headerinf) {
             max_bitrate = bitrate.value_or(0);
             eigenschaften = true;
         } else if (guid == guid_stream) {
-            stream_lesen(inhalt, st);
+            if (auto n = stream_lesen(inhalt, st))
+                videostream = n;
+        } else if (guid == guid_erweiterung) {
+            erweiterung_lesen(inhalt, bildzeit);
         }
     }
     if (!eigenschaften)
         return true;
+    if (videostream && bildzeit[*videostream] > 0)
+        st.framerate = 1e7 / static_cast<double>(bildzeit[*videostream]);
     // Play duration in 100 ns less the preroll in ms; a preroll longer than the duration leaves nothing.
     const double sekunden = static_cast<double>(dauer) / 1e7 - static_cast<double>(preroll) / 1e3;
     Headerinf.TimeSec = sekunden > 0 ? sekunden : 0;

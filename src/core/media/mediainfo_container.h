@@ -29,6 +29,9 @@ bool ReadFrameHeaderMatroska(const BoundedFile &file, RHeaderinf &Headerinf);
 bool ReadFrameHeaderAVI(const BoundedFile &file, RHeaderinf &Headerinf);
 // FLV: the onMetaData script tag, the first audio and video tag, the last tag's time stamp.
 bool ReadFrameHeaderFLV(const BoundedFile &file, RHeaderinf &Headerinf);
+// MPEG program streams: the span of the presentation times of head and tail (else size over the mux rate), the
+// video sequence header, the first MPEG audio or AC-3 frame.
+bool ReadFrameHeaderMPEGPS(const BoundedFile &file, RHeaderinf &Headerinf);
 
 namespace detail {
 // Resets the record for a reader of `format` (FormatReadOk false, no length, an empty Stream record).

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "media/mediainfo.h"
 #include "media/mediainfo_container.h"
@@ -168,6 +169,108 @@ TEST(ContainerBroken, AsfObjectsBeyondTheHeaderOrOfZeroSize) {
     RHeaderinf h = mit(ReadFrameHeaderASF, kaputt);
     EXPECT_TRUE(h.FormatReadOk);
     EXPECT_EQ(h.TimeSec, 0);
+}
+
+TEST(ContainerBroken, AsfFrameRateFromTheExtendedStreamProperties) {
+    const std::string echt = lesen("video.wmv");
+    RHeaderinf h = mit(ReadFrameHeaderASF, echt);
+    ASSERT_TRUE(h.FormatReadOk);
+    EXPECT_EQ(h.Stream.framerate, 0); // ffmpeg's muxer states none
+    // Windows' encoders put the average time per frame of each stream into the header extension: the video
+    // stream's counts, the audio stream's not.
+    const std::size_t v = echt.find(std::string("\xC0\xEF\x19\xBC", 4));
+    ASSERT_NE(v, std::string::npos);
+    const int video = static_cast<std::uint8_t>(echt[v + 48]) & 0x7F;
+    auto erweitert = [](int nummer, std::uint64_t zeit) {
+        const std::string inhalt =
+            std::string(8 + 8 + 7 * 4 + 4 + 4, '\0') + le(nummer, 2) + le(0, 2) + le(zeit, 8) + le(0, 2) + le(0, 2);
+        return std::string("\xCB\xA5\xE6\x14\x72\xC6\x32\x43\x83\x99\xA9\x69\x52\x06\x5B\x5A", 16) +
+               le(24 + inhalt.size(), 8) + inhalt;
+    };
+    const std::string kinder = erweitert(video == 1 ? 2 : 1, 1000000) + erweitert(video, 333667);
+    const std::string objekt = std::string("\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11\x8E\xE3\x00\xC0\x0C\x20\x53\x65", 16) +
+                               le(24 + 16 + 2 + 4 + kinder.size(), 8) + std::string(18, '\0') + le(kinder.size(), 4) +
+                               kinder;
+    std::string mit_rate = echt.substr(0, 30) + objekt + echt.substr(30);
+    const std::uint64_t kopf = *ByteCursor(echt).peek_u32le(16);
+    mit_rate.replace(16, 8, le(kopf + objekt.size(), 8));
+    mit_rate.replace(24, 4, le(*ByteCursor(echt).peek_u32le(24) + 1, 4));
+    h = mit(ReadFrameHeaderASF, mit_rate);
+    ASSERT_TRUE(h.FormatReadOk);
+    EXPECT_NEAR(h.Stream.framerate, 30000.0 / 1001, 1e-4);
+    EXPECT_EQ(h.Stream.width, 64);
+    // A header extension whose data size reaches beyond it is left alone.
+    std::string kaputt = mit_rate;
+    kaputt.replace(30 + 24 + 18, 4, le(0xFFFFFF, 4));
+    h = mit(ReadFrameHeaderASF, kaputt);
+    ASSERT_TRUE(h.FormatReadOk);
+    EXPECT_EQ(h.Stream.framerate, 0);
+}
+
+// ---- MPEG program streams ----
+
+std::string pts5(std::uint64_t v) {
+    std::string b(5, '\0');
+    b[0] = static_cast<char>(0x21 | ((v >> 29) & 0x0E));
+    b[1] = static_cast<char>((v >> 22) & 0xFF);
+    b[2] = static_cast<char>(((v >> 14) & 0xFE) | 1);
+    b[3] = static_cast<char>((v >> 7) & 0xFF);
+    b[4] = static_cast<char>(((v << 1) & 0xFE) | 1);
+    return b;
+}
+
+// An MPEG-2 pack header stating a mux rate in units of 50 bytes/s.
+std::string pack(std::uint32_t rate) {
+    return std::string("\0\0\1\xBA\x44\x00\x04\x00\x04\x01", 10) + be((std::uint64_t{rate} << 2) | 3, 3) + "\xF8";
+}
+
+std::string pes(std::uint8_t id, std::optional<std::uint64_t> pts, const std::string &nutz) {
+    const std::string kopf = pts ? std::string("\x80\x80\x05", 3) + pts5(*pts) : std::string("\x80\x00\x00", 3);
+    return std::string("\0\0\1", 3) + static_cast<char>(id) + be(kopf.size() + nutz.size(), 2) + kopf + nutz;
+}
+
+TEST(ContainerBroken, MpegProgramStreams) {
+    // 64 x 48 at 25 frames/s; MPEG-1 layer II at 48 kHz, stereo.
+    const std::string folge = std::string("\0\0\1\xB3\x04\x00\x30\x13\xFF\xFF\xE0\x00", 12);
+    const std::string ton = std::string("\xFF\xFD\x84\x00", 4) + std::string(200, '\x11');
+    auto strom = [&](std::uint64_t von, std::uint64_t bis) {
+        return pack(2000) + pes(0xE0, von, folge) + pes(0xC0, von, ton) + pack(2000) + pes(0xE0, std::nullopt, "x") +
+               pes(0xC0, bis, ton);
+    };
+    // The length runs to the end of the last packet: its 204 bytes at 128 kbit/s.
+    const double ende = 3.0 + 204.0 * 8 / 128000;
+    RHeaderinf h = mit(ReadFrameHeaderMPEGPS, strom(90000, 4 * 90000));
+    ASSERT_TRUE(h.FormatReadOk);
+    EXPECT_EQ(h.Format, RHeaderInfFormat::HIF_MPEGPS);
+    EXPECT_NEAR(h.TimeSec, ende, 1e-4);
+    EXPECT_EQ(h.Stream.videocodec, "mpeg1video");
+    EXPECT_EQ(h.Stream.width, 64);
+    EXPECT_EQ(h.Stream.height, 48);
+    EXPECT_DOUBLE_EQ(h.Stream.framerate, 25.0);
+    EXPECT_EQ(h.Stream.audiocodec, "mp2");
+    EXPECT_EQ(h.Stream.samplingrate, 48000);
+    EXPECT_EQ(h.Stream.channels, 2);
+    // Across the wrap of the 33-bit clock.
+    const std::uint64_t umlauf = std::uint64_t{1} << 33;
+    EXPECT_NEAR(mit(ReadFrameHeaderMPEGPS, strom(umlauf - 90000, 2 * 90000)).TimeSec, ende, 1e-4);
+    // Time stamps that start again (joined recordings) far apart in a large file: the size over the stated mux
+    // rate of 100 000 bytes/s.
+    std::string fuellung;
+    for (int i = 0; i < 10; ++i)
+        fuellung += pes(0xBE, std::nullopt, std::string(60000, '\xFF'));
+    const std::string neu = pack(2000) + pes(0xE0, 9 * 90000, folge) + pes(0xC0, 9 * 90000, ton) + fuellung +
+                            pack(2000) + pes(0xC0, 90000, ton);
+    h = mit(ReadFrameHeaderMPEGPS, neu);
+    ASSERT_TRUE(h.FormatReadOk);
+    EXPECT_DOUBLE_EQ(h.TimeSec, static_cast<double>(neu.size()) / 100000);
+    // A tail cut inside a packet whose length reaches beyond the file: the whole packets before it count.
+    const std::string ganz = strom(90000, 4 * 90000);
+    h = mit(ReadFrameHeaderMPEGPS, ganz + pes(0xC0, 9 * 90000, ton).substr(0, 8));
+    EXPECT_NEAR(h.TimeSec, ende, 1e-4);
+    // No pack header at the start, or neither picture nor sound: not read.
+    EXPECT_FALSE(mit(ReadFrameHeaderMPEGPS, "RIFF" + ganz).FormatReadOk);
+    EXPECT_FALSE(
+        mit(ReadFrameHeaderMPEGPS, pack(2000) + pes(0xE0, 0, "nichts") + pes(0xC0, 5, "auch nichts")).FormatReadOk);
 }
 
 // ---- AIFF, ADTS, Matroska, AVI, FLV ----

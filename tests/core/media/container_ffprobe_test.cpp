@@ -1,4 +1,5 @@
-// Container stream facts (Ogg, ASF, MP4, ADTS, AIFF, videos) against ffprobe's for files made by real encoders.
+// Container stream facts (Ogg, ASF, MP4, ADTS, AIFF, videos, MPEG program streams) against ffprobe's for files made by
+// real encoders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,9 +66,29 @@ double bruch(const std::string &s) {
     return den == 0 ? 0 : std::stod(s.substr(0, slash)) / den;
 }
 
+// MPEG program streams: ffprobe estimates their length from the bit rate; the span of the packets' presentation
+// times is the length the file states.
+double pts_spanne(const std::string &path) {
+    std::string out;
+    if (kk::platform::run_and_capture(
+            "ffprobe", {"-v", "error", "-show_entries", "packet=pts_time", "-of", "csv=p=0", path}, &out) != 0)
+        return 0;
+    std::istringstream in(out);
+    std::string line;
+    double lo = 1e18, hi = -1e18;
+    while (std::getline(in, line))
+        if (!line.empty() && line.find_first_of("0123456789") == 0) {
+            lo = std::min(lo, std::stod(line));
+            hi = std::max(hi, std::stod(line));
+        }
+    return hi > lo ? hi - lo : 0;
+}
+
 struct Fall {
     const char *datei;
     RHeaderInfFormat format;
+    bool laenge_aus_pts = false; // the length from the packets' time stamps
+    bool bildrate = true;        // the file states its frame rate (ffmpeg's WMV does not; ffprobe guesses it)
 };
 
 class ContainerFfprobe : public ::testing::TestWithParam<Fall> {
@@ -87,7 +108,8 @@ TEST_P(ContainerFfprobe, SameFacts) {
     ASSERT_TRUE(TMediaInfo::ReadFrameHeader(path, false, false, {}, h));
     ASSERT_TRUE(h.FormatReadOk);
     EXPECT_EQ(h.Format, GetParam().format);
-    EXPECT_NEAR(h.TimeSec, probe.duration, std::max(0.05, probe.duration * 0.01));
+    const double laenge = GetParam().laenge_aus_pts ? pts_spanne(path) : probe.duration;
+    EXPECT_NEAR(h.TimeSec, laenge, std::max(0.05, laenge * 0.01));
     const RHeaderInfStream &st = h.Stream;
     if (!probe.audio.empty()) {
         EXPECT_EQ(st.audiocodec, probe.audio.at("codec_name"));
@@ -98,7 +120,10 @@ TEST_P(ContainerFfprobe, SameFacts) {
         EXPECT_EQ(st.videocodec, probe.video.at("codec_name"));
         EXPECT_EQ(st.width, std::stoi(probe.video.at("width")));
         EXPECT_EQ(st.height, std::stoi(probe.video.at("height")));
-        EXPECT_NEAR(st.framerate, bruch(probe.video.at("r_frame_rate")), 1e-6);
+        if (GetParam().bildrate)
+            EXPECT_NEAR(st.framerate, bruch(probe.video.at("r_frame_rate")), 1e-6);
+        else
+            EXPECT_EQ(st.framerate, 0);
     } else {
         EXPECT_TRUE(st.videocodec.empty());
     }
@@ -116,7 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Fall{"pcm16.aifc", RHeaderInfFormat::HIF_AIFF}, Fall{"video.mp4", RHeaderInfFormat::HIF_MP4},
                       Fall{"video.mov", RHeaderInfFormat::HIF_MP4}, Fall{"video.mkv", RHeaderInfFormat::HIF_MATROSKA},
                       Fall{"video.webm", RHeaderInfFormat::HIF_MATROSKA}, Fall{"video.avi", RHeaderInfFormat::HIF_AVI},
-                      Fall{"video.flv", RHeaderInfFormat::HIF_FLV}),
+                      Fall{"video.flv", RHeaderInfFormat::HIF_FLV},
+                      Fall{"video.wmv", RHeaderInfFormat::HIF_ASF, false, false},
+                      Fall{"video_mpeg2.mpg", RHeaderInfFormat::HIF_MPEGPS, true},
+                      Fall{"video_mpeg1.mpg", RHeaderInfFormat::HIF_MPEGPS, true}),
     [](const auto &info) {
         std::string n = info.param.datei;
         for (char &c : n)

@@ -38,4 +38,9 @@ ffmpeg -v error -y "${vid[@]}" -c:v libx264 -preset ultrafast -c:a libvorbis -q:
 ffmpeg -v error -y "${vid[@]}" -c:v libvpx -b:v 50k -c:a libopus -b:a 24k -shortest "$out/video.webm"
 ffmpeg -v error -y "${vid[@]}" -c:v mpeg4 -c:a libmp3lame -b:a 32k -shortest "$out/video.avi"
 ffmpeg -v error -y "${vid[@]}" -c:v flv -c:a libmp3lame -b:a 32k -shortest "$out/video.flv"
+ffmpeg -v error -y "${vid[@]}" -c:v wmv2 -c:a wmav2 -b:a 32k -shortest "$out/video.wmv"
+# MPEG-1/2 video knows no 10 frames per second: 25.
+mpg=(-f lavfi -i "testsrc=size=64x48:rate=25:duration=1" -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=1")
+ffmpeg -v error -y "${mpg[@]}" -c:v mpeg2video -c:a mp2 -b:a 64k -shortest -f vob "$out/video_mpeg2.mpg"
+ffmpeg -v error -y "${mpg[@]}" -c:v mpeg1video -c:a mp2 -b:a 64k -shortest -f mpeg "$out/video_mpeg1.mpg"
 ls -l "$out"
