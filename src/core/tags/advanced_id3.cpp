@@ -501,6 +501,24 @@ bool TAdvancedID3::createtagbuf(TAdvancedDatahandler &dh, std::string &tag, bool
             return {'\x00', md::text_zu_bytes(s, md::CP_LATIN1, false)};
         return {'\x01', md::text_zu_bytes(s, md::CP_UTF16LE, true)};
     };
+    // The groups go into a private frame of one byte per character: a group it cannot hold would come back
+    // mangled, so nothing is written.
+    if (!einzelbyte_sicher(t.v_groups)) {
+        std::string_view rest = t.v_groups;
+        std::string gruppe(rest);
+        while (!rest.empty()) {
+            const std::size_t p = rest.find('/');
+            const std::string g(rest.substr(0, p));
+            if (!einzelbyte_sicher(g)) {
+                gruppe = g;
+                break;
+            }
+            rest = p == std::string_view::npos ? std::string_view{} : rest.substr(p + 1);
+        }
+        dh.fError = "Die Gruppe \"" + gruppe +
+                    "\" enthält Zeichen, die ein MP3-Tag nicht speichern kann (nur Zeichen von Windows-1252)";
+        return false;
+    }
     tag.assign("ID3\x03\x00\x00\x00\x00\x00\x00", 10);
     int rahmen = 0;
     auto add = [&](std::string_view id, std::string_view flags, std::string_view inhalt) {
@@ -717,6 +735,14 @@ bool TAdvancedID3::savetofile_id3v2(const std::string &filename, bool keintag,
             }
         }
     }
+    std::optional<std::string> v1;
+    if (!keintag)
+        v1.swap(id3v1_);
+    id3v1_.reset();
+    if (v1 && !v1->empty() && (v1->size() != 128 || !v1->starts_with("TAG"))) {
+        dh.fError = prefix + "ID3v1 block";
+        return false;
+    }
     if (alt == 0 && keintag)
         return true;
     std::string tag;
@@ -736,7 +762,16 @@ bool TAdvancedID3::savetofile_id3v2(const std::string &filename, bool keintag,
         return false;
     }
     schritt("copydata");
-    if (!dh.FIO_copyfiledata(rw, "(copy data)", userprocesspointer, static_cast<long long>(alt), 0)) {
+    // With a new ID3v1 block the old one (the last 128 bytes when they begin with "TAG") stays behind.
+    std::uint64_t audio_ende = rw.quellgroesse();
+    if (v1 && audio_ende >= alt + 128) {
+        char t[3];
+        if (rw.quelle_lesen(t, 3, audio_ende - 128) == 3 && std::string_view(t, 3) == "TAG")
+            audio_ende -= 128;
+    }
+    if ((audio_ende > alt && !dh.FIO_copyfiledata(rw, "(copy data)", userprocesspointer, static_cast<long long>(alt),
+                                                  static_cast<long long>(audio_ende - alt))) ||
+        (v1 && !rw.anfuegen(v1->data(), v1->size()))) {
         dh.fError = prefix + "Fehler beim kopieren der Daten (2)";
         return false;
     }
@@ -747,8 +782,11 @@ bool TAdvancedID3::savetofile_id3v2(const std::string &filename, bool keintag,
         std::string was;
         if (!rw.tmp_lesen(zurueck, 0, tag.size()) || zurueck != tag)
             was = "Tag";
-        else if (!rw.bereich_gleich(tag.size(), alt, rw.quellgroesse() - alt))
+        else if (!rw.bereich_gleich(tag.size(), alt, audio_ende - alt))
             was = "Audio";
+        else if (v1 && !v1->empty() &&
+                 (!rw.tmp_lesen(zurueck, tag.size() + (audio_ende - alt), v1->size()) || zurueck != *v1))
+            was = "ID3v1";
         else if (!tag.empty()) {
             TAdvancedDatahandler probe;
             probe.ftagsize = static_cast<std::int32_t>(tag.size());

@@ -11,6 +11,7 @@
 // byte) followed by "HOERFIX" A1, the rating in decimal, A1 and the group list, one byte per character.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,9 @@ public:
     // Rewrites the file with a new 2.3 tag for the data handler's content (or without tag when `keintag`).
     bool savetofile_id3v2(const std::string &filename, bool keintag, const PcbTagUserProcess &userprocesspointer,
                           bool writeunicode);
+    // The next save (not a removal) also replaces the ID3v1 block at the file's end with `block` (128 bytes, or
+    // empty for none), so both tags change in one rewrite of the audio, together or not at all. Used once.
+    void id3v1_mitschreiben(std::optional<std::string> block) { id3v1_ = std::move(block); }
 
     // The same for a whole file held in memory (for fuzzing).
     static bool loadfrommemory_id3v2(TAdvancedDatahandler &dh, std::string_view datei, bool readbinaryobjects);
@@ -47,6 +51,7 @@ public:
 
 private:
     TAdvancedDatahandler &dh_;
+    std::optional<std::string> id3v1_;
 };
 
 // True when the text survives a single-byte (ISO-8859-1) frame and reads back as itself.

@@ -160,6 +160,13 @@ bool TAdvancedTag::loadfromfile(const std::string &filename, const kk::media::Bo
     return true;
 }
 
+bool TAdvancedTag::schreibt_id3v2(const std::string &filename) {
+    for (const Tagformat &z : tagformate())
+        if (z.schreiben == id3_schreiben && in_zeile(z, filename))
+            return true;
+    return false;
+}
+
 bool TAdvancedTag::savetofile(const std::string &filename, const PcbTagUserProcess &cb, bool writeunicode) {
     dh_.fError.clear();
     if (!pf::file_exists(filename)) {

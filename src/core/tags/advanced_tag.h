@@ -39,6 +39,8 @@ public:
     TAdvancedTag(const TAdvancedTag &) = delete;
     TAdvancedTag &operator=(const TAdvancedTag &) = delete;
 
+    // True when the file's advanced tag is an ID3v2 tag the program rewrites (MP3 and its kin).
+    static bool schreibt_id3v2(const std::string &filename);
     static void tagsupport(const std::string &filename, bool &supportread, bool &supportwrite, bool &supportcover,
                            bool &supportrating);
     void cleanup(bool keepmoretags);
@@ -47,6 +49,8 @@ public:
     bool loadfromfile(const std::string &filename, const kk::media::BoundedFile &f, bool readbinaryobjects);
     bool savetofile(const std::string &filename, const PcbTagUserProcess &userprocesspointer, bool writeunicode);
     bool kill(const std::string &filename, const PcbTagUserProcess &userprocesspointer);
+    // For an MP3: the next savetofile writes this ID3v1 block (128 bytes, or empty for none) in the same rewrite.
+    void id3v1_mitschreiben(std::optional<std::string> block) { fID3.id3v1_mitschreiben(std::move(block)); }
 
     void ClearCovers() { dh_.ClearCovers(); }
     bool GetNewCoverInstance(int i, std::string &bytes, std::string &format) const {

@@ -72,6 +72,8 @@ std::string bildformat_erkennen(std::string_view b) {
         return "image/bmp";
     if (b.starts_with("GIF87a") || b.starts_with("GIF89a"))
         return "image/gif";
+    if (b.starts_with(std::string_view("II*\0", 4)) || b.starts_with(std::string_view("MM\0*", 4)))
+        return "image/tiff";
     return {};
 }
 
@@ -94,14 +96,14 @@ bool TAdvancedDatahandler::SetCoverFromFile(const std::string &CoverFile, std::u
         fError = err;
         return false;
     }
-    std::string ext = pf::ascii_lower(pf::extract_file_ext(CoverFile));
+    // The type from the bytes, not the name: a GIF or TIFF (or a misnamed picture) would otherwise get none, and
+    // a writer that needs one would drop the picture.
     RCover c;
-    if (ext == ".bmp")
-        c.CoverMime = "image/bmp";
-    else if (ext == ".jpg" || ext == ".jpeg")
-        c.CoverMime = "image/jpeg";
-    else if (ext == ".png")
-        c.CoverMime = "image/png";
+    c.CoverMime = bildformat_erkennen(*data);
+    if (c.CoverMime.empty()) {
+        fError = CoverFile + ": kein bekanntes Bildformat";
+        return false;
+    }
     c.CoverType = CoverType;
     c.CoverTypeText = cover_typ_text(CoverType);
     c.CoverStream = std::move(*data);

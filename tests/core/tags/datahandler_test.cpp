@@ -35,22 +35,29 @@ TEST(Datahandler, Tagbeschreibung) {
         EXPECT_EQ(tagbeschreibung(typ, static_cast<std::uint8_t>(vers), size), text);
 }
 
-TEST(Datahandler, CoverFromFileTakesTheMimeTypeFromTheExtension) {
+TEST(Datahandler, CoverFromFileTakesTheMimeTypeFromTheBytes) {
     TempDir d;
     TAdvancedDatahandler dh;
     std::string png = "\x89PNG\r\n\x1A\n" + std::string(40, 'p');
     ASSERT_TRUE(dh.SetCoverFromFile(d.neu("cover.PNG", png), 3));
     ASSERT_TRUE(dh.SetCoverFromFile(d.neu("cover.gif", "GIF89a...."), 25));
     ASSERT_TRUE(dh.SetCoverFromFile(d.neu("c.jpeg", "\xFF\xD8\xFF\xE0"), 4));
-    ASSERT_EQ(dh.fCovers.size(), 3u);
+    ASSERT_TRUE(dh.SetCoverFromFile(d.neu("scan.tif", std::string("II*\0", 4) + "rest"), 3));
+    // A PNG named .jpg is a PNG.
+    ASSERT_TRUE(dh.SetCoverFromFile(d.neu("falsch.jpg", png), 3));
+    ASSERT_EQ(dh.fCovers.size(), 5u);
     EXPECT_EQ(dh.fCovers[0].CoverMime, "image/png");
     EXPECT_EQ(dh.fCovers[0].CoverTypeText, "Cover (front)");
     EXPECT_EQ(dh.fCovers[0].CoverStream, png);
-    EXPECT_EQ(dh.fCovers[1].CoverMime, "");
+    EXPECT_EQ(dh.fCovers[1].CoverMime, "image/gif");
     EXPECT_EQ(dh.fCovers[1].CoverTypeText, "Other");
     EXPECT_EQ(dh.fCovers[2].CoverMime, "image/jpeg");
+    EXPECT_EQ(dh.fCovers[3].CoverMime, "image/tiff");
+    EXPECT_EQ(dh.fCovers[4].CoverMime, "image/png");
+    // Missing files and bytes that are no picture add nothing.
     EXPECT_FALSE(dh.SetCoverFromFile(d.datei("fehlt.png"), 3));
-    EXPECT_EQ(dh.fCovers.size(), 3u);
+    EXPECT_FALSE(dh.SetCoverFromFile(d.neu("text.png", "kein Bild"), 3));
+    EXPECT_EQ(dh.fCovers.size(), 5u);
 }
 
 TEST(Datahandler, CoverInstanceTrustsTheBytesOverTheMimeType) {
