@@ -211,13 +211,18 @@ protected:
         bool readonly = false;
         std::uint64_t size = 0;
         bool dirty = false;
-        std::int64_t dc = -1; // the record count as this program last read or wrote it; -1: read it from the file
+        std::int64_t dc = -1;  // the record count as this program last read or wrote it; -1: read it from the file
+        bool dc_offen = false; // `dc` is ahead of the file's count (batched appends); written at the next flush
     };
 
     bool dbf_getopenfile(const std::string &datei, dbdatei *&file, bool &readonly);
     // The file of fdbnamen_[index], opened if it is not open yet; path is the path it was opened by.
     bool dbf_getnamedfile(std::size_t index, std::string &path, dbdatei *&file, bool &readonly);
     bool dbf_closeallfiles();
+    // The record count of the file as this program knows it (read once from the file).
+    std::int64_t dc_lesen(dbdatei &file);
+    // Writes a count that batched appends left pending.
+    void dc_nachtragen(dbdatei &file);
     bool dbf_createfile(const std::string &datei, const Rindexeinstellungen &indexeinst,
                         const std::vector<std::string> &cparameter, const std::string &ctype, std::int64_t cc);
     bool dbf_addloadfile(std::size_t index);

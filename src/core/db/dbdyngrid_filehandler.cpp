@@ -155,6 +155,11 @@ bool TDbDynGridFileHandler::dbf_closeallfiles() {
     assert_base("dbf_closeallfiles()", fh_source);
     for (auto &f : Fdbfiles_) {
         if (!f->dateinamepfad.empty() && f->isopen) {
+            try {
+                dc_nachtragen(*f);
+            } catch (const DbError &) {
+                // reported below with the failed flush; the next load counts the records itself
+            }
             if (f->dirty && !f->f.datasync() && schreibfehler_melden())
                 dialogs_.warning(replace_first("TDbDynGrid: Fehler beim Schließen von %s", f->real_path));
             f->f.close();
@@ -179,6 +184,11 @@ bool TDbDynGridFileHandler::dbf_flush() {
     bool ok = true;
     for (auto &f : Fdbfiles_)
         if (f->isopen && f->dirty) {
+            try {
+                dc_nachtragen(*f);
+            } catch (const DbError &) {
+                ok = false;
+            }
             if (!f->f.datasync()) {
                 if (schreibfehler_.empty())
                     schreibfehler_ = f->real_path + ": " + platform::error_text(errno);
@@ -314,12 +324,24 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
         };
 
         auto dsverarbeiten = [&](std::string_view part, std::int64_t slot_offset, std::int64_t slot_length) {
-            if (part.size() <= 15)
+            // The last record of the file cut short (its writer died while appending it live, or is writing it
+            // now): not a row, unless its head already marks it deleted. A writer takes it off.
+            const bool angeschnitten = static_cast<std::uint64_t>(slot_offset + slot_length) == file->size &&
+                                       std::count(part.begin(), part.end(), dbformat::enq) < colcount() + 1;
+            if (part.size() <= 15 && !angeschnitten)
                 return;
-            ++records_read;
             std::size_t head_end = part.find(dbformat::enq);
             const std::string_view head = part.substr(0, head_end);
-            const dbformat::RecordHead rh = dbformat::parse_head(head, records_read);
+            const dbformat::RecordHead rh =
+                part.size() <= 15 ? dbformat::RecordHead{} : dbformat::parse_head(head, records_read + 1);
+            if (angeschnitten && (part.size() <= 15 || !rh.deleted)) {
+                if (!readonly && slot_offset > 0 && file->f.truncate(static_cast<std::uint64_t>(slot_offset - 1))) {
+                    file->size = static_cast<std::uint64_t>(slot_offset - 1);
+                    file->dirty = true;
+                }
+                return;
+            }
+            ++records_read;
             if (rh.number > maxrec)
                 maxrec = rh.number;
             const std::int64_t cc = colcount();
@@ -606,17 +628,33 @@ void TDbDynGridFileHandler::after_change(dbdatei &file) {
     }
 }
 
-bool TDbDynGridFileHandler::increment_dc(dbdatei &file) {
+std::int64_t TDbDynGridFileHandler::dc_lesen(dbdatei &file) {
     // The file is locked for writing, so the count written last is the one in the file: read only once.
-    std::int64_t dc = file.dc;
-    file.dc = -1;
-    if (dc < 0) {
+    if (file.dc < 0) {
         char digits[10];
         if (file.f.read_at(dbformat::dc_offset, digits, 10) != 10)
             throw DbError(platform::error_text(errno));
-        if (!dbformat::parse_ten_digits(std::string_view(digits, 10), dc))
-            return true; // a damaged count is repaired by the next load
+        std::int64_t dc = -1;
+        if (dbformat::parse_ten_digits(std::string_view(digits, 10), dc))
+            file.dc = dc;
     }
+    return file.dc; // -1: damaged, repaired by the next load
+}
+
+void TDbDynGridFileHandler::dc_nachtragen(dbdatei &file) {
+    if (!file.dc_offen)
+        return;
+    file.dc_offen = false;
+    const std::string digits = dbformat::ten_digits(file.dc);
+    write_or_throw(file, dbformat::dc_offset, digits.data(), 10);
+}
+
+bool TDbDynGridFileHandler::increment_dc(dbdatei &file) {
+    const std::int64_t dc = dc_lesen(file);
+    file.dc = -1;
+    file.dc_offen = false;
+    if (dc < 0)
+        return true; // a damaged count is repaired by the next load
     const std::string next = dbformat::ten_digits(dc + 1);
     write_or_throw(file, dbformat::dc_offset, next.data(), 10);
     file.dc = dc + 1;
@@ -699,6 +737,27 @@ bool TDbDynGridFileHandler::_ins(std::int32_t file_index, dbdatei &file, const d
         write_or_throw(file, at + head.size(), rec.data() + dbformat::head_size, rec.size() - dbformat::head_size);
         file.size = at + 1 + rec.size();
         increment_dc(file);
+    } else if (sync_policy_ != SyncPolicy::EachChange) {
+        // Batched (an index build): the record goes in live with one write and the count follows at the next
+        // flush. Without a barrier the three writes below would reach the disk in any order anyway; against a
+        // process that dies in the middle of this write, the loader drops a last record cut short, and it
+        // counts the records itself.
+        std::string data;
+        data.reserve(rec.size() + 1);
+        data += dbformat::stx;
+        data += rec;
+        const std::int64_t dc = dc_lesen(file);
+        try {
+            write_or_throw(file, at, data.data(), data.size());
+        } catch (...) {
+            (void)file.f.truncate(at);
+            throw;
+        }
+        file.size = at + data.size();
+        if (dc >= 0) {
+            file.dc = dc + 1;
+            file.dc_offen = true;
+        }
     } else {
         // Appended as a deleted record, counted, then switched live by its flag.
         std::string data;

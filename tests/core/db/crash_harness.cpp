@@ -4,10 +4,11 @@
 // operation is there, the operation in flight is complete or absent, no other row changed, no row is garbled and
 // the record count in the header is right. Then the next child continues on the same file.
 //
-//   db_crash_harness [--kills N] [--seed S] [--unsafe] [--expect-failure] [--keep DIR]
+//   db_crash_harness [--kills N] [--seed S] [--unsafe] [--batched] [--expect-failure] [--keep DIR]
 //
 // KK_CRASH_KILLS overrides --kills. --unsafe makes the child write with a deliberately unsafe order (head first,
 // delete before insert, no flushing); with --expect-failure the run succeeds only if the harness catches it.
+// --batched makes the child write as an index build does (appends in one write, the count at the next flush).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -83,7 +84,7 @@ void send(int fd, const std::string &line) {
         std::_Exit(4);
 }
 
-[[noreturn]] void child_main(const std::string &dir, unsigned seed, bool unsafe, long first_id, int fd) {
+[[noreturn]] void child_main(const std::string &dir, unsigned seed, bool unsafe, bool batched, long first_id, int fd) {
     QuietDialogs dialogs;
     TDbDynGrid db("Backupgrid", dialogs);
     std::mt19937 rng(seed);
@@ -95,6 +96,8 @@ void send(int fd, const std::string &line) {
             std::_Exit(3);
         }
     db.set_unsafe_writes_for_tests(unsafe);
+    if (batched)
+        db.set_sync_policy(SyncPolicy::Batched);
     std::map<long, std::pair<std::int64_t, long>> live; // id -> row, version
     for (std::int64_t r = 0; r < db.rowcount(); ++r) {
         if (!db.db_checkrow(r))
@@ -267,7 +270,7 @@ bool verify(const std::string &dir, std::map<long, long> &model, const Op *infli
 int main(int argc, char **argv) {
     long kills = 30;
     unsigned seed = static_cast<unsigned>(std::random_device{}());
-    bool unsafe = false, expect_failure = false;
+    bool unsafe = false, expect_failure = false, batched = false;
     std::string keep;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -277,6 +280,8 @@ int main(int argc, char **argv) {
             seed = static_cast<unsigned>(std::atol(argv[++i]));
         else if (a == "--unsafe")
             unsafe = true;
+        else if (a == "--batched")
+            batched = true;
         else if (a == "--expect-failure")
             expect_failure = true;
         else if (a == "--keep" && i + 1 < argc)
@@ -296,7 +301,10 @@ int main(int argc, char **argv) {
         if (!maker.db_createfile((dir / "crash.db").string(), 4, {true, false, false, false}, "#MEDIAINDEX", {}))
             return 2;
     }
-    std::printf("crash harness: %ld kills, seed %u%s\n", kills, seed, unsafe ? ", unsafe writer" : "");
+    std::printf("crash harness: %ld kills, seed %u%s\n", kills, seed,
+                unsafe    ? ", unsafe writer"
+                : batched ? ", batched writer"
+                          : "");
     std::map<long, long> model;
     Tally t;
     long failures = 0, ops_total = 0;
@@ -310,7 +318,7 @@ int main(int argc, char **argv) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(fds[0]);
-            child_main(dir.string(), child_seed, unsafe, (k + 1) * 1000000L, fds[1]);
+            child_main(dir.string(), child_seed, unsafe, batched, (k + 1) * 1000000L, fds[1]);
         }
         ::close(fds[1]);
         FILE *in = ::fdopen(fds[0], "r");

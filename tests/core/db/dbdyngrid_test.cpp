@@ -6,6 +6,7 @@
 #include "db/dbdyngrid.h"
 #include "db/dbformat.h"
 #include "db_test_util.h"
+#include "platform/files.h"
 
 using namespace kk::db;
 using kk::db::test::DbTest;
@@ -370,6 +371,48 @@ TEST_F(Engine, BatchedWritesReachTheFileAtOnce) {
     db.set_sync_policy(SyncPolicy::EachChange);
     for (const auto &t : dialogs.texts())
         EXPECT_EQ(t.substr(0, 8), "Achtung:") << t;
+}
+
+// A batched append is one write of the live record; the count follows at the flush. A record cut short at the
+// end of the file (its writer died in the middle of that write) is no row, and a writer takes it off.
+TEST_F(Engine, BatchedAppendsCountAtTheFlushAndACutLastRecordIsDropped) {
+    make("c", {true, true});
+    const std::string datei = path("c.db");
+    auto zaehler = [&] {
+        const std::string b = *kk::platform::read_file(datei);
+        std::int64_t dc = -1;
+        dbformat::parse_ten_digits(std::string_view(b).substr(dbformat::dc_offset, 10), dc);
+        return dc;
+    };
+    {
+        TDbDynGrid db("t", dialogs);
+        ASSERT_TRUE(db.db_init(folder(), {"c"}, 9));
+        db.set_sync_policy(SyncPolicy::Batched);
+        for (int i = 0; i < 3; ++i)
+            db.db_addrow({"zeile " + std::to_string(i), "x"});
+        EXPECT_LT(zaehler(), 3);
+        EXPECT_TRUE(db.db_flush());
+        EXPECT_EQ(zaehler(), 3);
+        db.db_addrow({"zeile 3", "x"});
+        db.db_done(); // closing writes the count too
+        EXPECT_EQ(zaehler(), 4);
+    }
+    const std::string ganz = *kk::platform::read_file(datei);
+    const std::size_t letzte = ganz.rfind(dbformat::stx);
+    for (std::size_t schnitt : {letzte + 5, letzte + 20, ganz.size() - 1}) {
+        ASSERT_TRUE(kk::platform::write_file(datei, ganz.substr(0, schnitt)));
+        dialogs.clear();
+        TDbDynGrid leser("r", dialogs);
+        ASSERT_TRUE(leser.db_init(folder(), {"c"}, 9));
+        EXPECT_EQ(leser.rowcount(), 3) << schnitt;
+        for (std::int64_t r = 0; r < leser.rowcount(); ++r)
+            EXPECT_EQ(leser.getcell(1, r), "x") << schnitt;
+        leser.db_done();
+        // Taken off the file, the count set right.
+        EXPECT_EQ(*kk::platform::read_file(datei),
+                  ganz.substr(0, letzte).replace(dbformat::dc_offset, 10, dbformat::ten_digits(3)))
+            << schnitt;
+    }
 }
 
 // A file whose name on disk has capitals: every write and reload goes to that file (names are kept lower-cased),
