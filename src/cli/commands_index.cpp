@@ -1,4 +1,4 @@
-// The commands of the index subsystem: "index list|create|update|delete", "info" and "tags".
+// The commands of the index subsystem: "index list|create|update|delete" and "info".
 #include <unistd.h>
 
 #include <chrono>
@@ -51,7 +51,6 @@ constexpr const char *aufruf_create = "index create NAME VERZ… [--no-subdirs] 
 constexpr const char *aufruf_update = "index update NAME [VERZ…] [--no-subdirs] [--audio-only|--video-only] [--no-cue]";
 constexpr const char *aufruf_delete = "index delete NAME";
 constexpr const char *aufruf_info = "info [--json] DATEI";
-constexpr const char *aufruf_tags = "tags [--json] DATEI";
 
 struct Ordneroptionen {
     bool unterverz = true, audio = true, video = true, cue = true;
@@ -304,110 +303,11 @@ int info_befehl(Context &ctx, const std::vector<std::string> &args) {
     return kOk;
 }
 
-const char *tagtyp_name(tags::RTagtyp t) {
-    switch (t) {
-    case tags::RTagtyp::tt_unsupported:
-        return "tt_unsupported";
-    case tags::RTagtyp::tt_id3v1:
-        return "tt_id3v1";
-    case tags::RTagtyp::tt_id3v2:
-        return "tt_id3v2";
-    case tags::RTagtyp::tt_vorbis:
-        return "tt_vorbis";
-    case tags::RTagtyp::tt_flac:
-        return "tt_flac";
-    case tags::RTagtyp::tt_wma:
-        return "tt_wma";
-    case tags::RTagtyp::tt_midi:
-        return "tt_midi";
-    case tags::RTagtyp::tt_wav:
-        return "tt_wav";
-    case tags::RTagtyp::tt_mp4:
-        return "tt_mp4";
-    }
-    return "?";
-}
-
-int tags_befehl(Context &ctx, const std::vector<std::string> &args) {
-    bool als_json = false;
-    std::string datei, fehler;
-    if (!datei_argument(args, als_json, datei, fehler))
-        return falscher_aufruf(ctx.err, "tags: " + fehler, aufruf_tags);
-    konfig_lesen(ctx.data_folder);
-    tags::TAdvancedTag tag;
-    if (!tag.loadfromfile(datei, true)) {
-        ctx.dialogs.error(tag.Error());
-        return kFailed;
-    }
-    tags::TSimpleTag v1;
-    const bool v1_ok = v1.loadfromfile(datei);
-    const tags::RAdvancedTags t = tag.supportedtags();
-    const std::vector<std::pair<const char *, std::string>> felder = {{"Track", t.Track},
-                                                                      {"Title", t.Title},
-                                                                      {"Artist", t.Artist},
-                                                                      {"Album", t.Album},
-                                                                      {"Year", t.Year},
-                                                                      {"Genre", t.genre},
-                                                                      {"Comment", t.comment},
-                                                                      {"OrgArtist", t.orgartist},
-                                                                      {"Composer", t.composer},
-                                                                      {"Url", t.url},
-                                                                      {"Copyright", t.copyright},
-                                                                      {"Encoder", t.encoder},
-                                                                      {"Bpm", t.bpm},
-                                                                      {"Groups", t.v_groups},
-                                                                      {"Rating", std::to_string(t.v_rating)},
-                                                                      {"SyncPos", std::to_string(t.v_synchpos)}};
-    const tags::RSimpleTags &s = v1.supportedtags();
-    const std::vector<std::pair<const char *, std::string>> felder1 = {
-        {"Track", s.Track}, {"Title", s.Title}, {"Artist", s.Artist},  {"Album", s.Album},
-        {"Year", s.Year},   {"Genre", s.genre}, {"Comment", s.comment}};
-    std::ostream &o = ctx.out;
-    if (als_json) {
-        o << "{\"tag\": {\"typ\": " << json(tagtyp_name(tag.TagTyp())) << ", \"version\": " << int(tag.TagVers())
-          << ", \"groesse\": " << tag.TagSize() << ", \"vorhanden\": " << (tag.TagPresent() ? "true" : "false")
-          << ", \"felder\": {";
-        for (std::size_t i = 0; i < felder.size(); ++i)
-            o << (i ? ", " : "") << json(felder[i].first) << ": " << json(felder[i].second);
-        o << "}, \"covers\": [";
-        for (std::size_t i = 0; i < tag.Covers().size(); ++i) {
-            const auto &c = tag.Covers()[i];
-            o << (i ? ", " : "") << "{\"typ\": " << int(c.CoverType) << ", \"mime\": " << json(c.CoverMime)
-              << ", \"groesse\": " << c.CoverStream.size() << "}";
-        }
-        o << "], \"frames\": [";
-        for (std::size_t i = 0; i < tag.moretags().size(); ++i) {
-            const auto &f = tag.moretags()[i];
-            o << (i ? ", " : "") << "{\"name\": " << json(f.framename) << ", \"text\": " << json(f.framewertString)
-              << "}";
-        }
-        o << "]}, \"id3v1\": {\"vorhanden\": " << (v1_ok && v1.tagPresent() ? "true" : "false") << ", \"felder\": {";
-        for (std::size_t i = 0; i < felder1.size(); ++i)
-            o << (i ? ", " : "") << json(felder1[i].first) << ": " << json(felder1[i].second);
-        o << "}}}\n";
-    } else {
-        o << "Tag: " << tagtyp_name(tag.TagTyp()) << " Version " << int(tag.TagVers()) << " Größe " << tag.TagSize()
-          << (tag.TagPresent() ? " vorhanden" : " nicht vorhanden") << '\n';
-        for (const auto &[n, w] : felder)
-            o << n << ": " << w << '\n';
-        for (const auto &c : tag.Covers())
-            o << "Cover: " << int(c.CoverType) << ' ' << c.CoverMime << ' ' << c.CoverStream.size() << '\n';
-        for (const auto &f : tag.moretags())
-            o << "Frame: " << f.framename << ": " << f.framewertString << '\n';
-        o << "ID3v1: " << (v1_ok && v1.tagPresent() ? "vorhanden" : "nicht vorhanden") << '\n';
-        if (v1_ok && v1.tagPresent())
-            for (const auto &[n, w] : felder1)
-                o << "ID3v1 " << n << ": " << w << '\n';
-    }
-    return kOk;
-}
-
 // Registered when the program starts.
 const bool registriert = [] {
     commands()["index"] = {
         std::string(aufruf_list) + " | " + aufruf_create + " | " + aufruf_update + " | " + aufruf_delete, index_befehl};
     commands()["info"] = {aufruf_info, info_befehl};
-    commands()["tags"] = {aufruf_tags, tags_befehl};
     return true;
 }();
 
