@@ -26,6 +26,7 @@ namespace kk::session {
 // ("Thread 01:<n> stoppen"). A player command stops it without a log line.
 enum class Anlass : int {
     Playerbefehl = 0,
+    Tageditor = 1,
     MarkierteLoeschen = 2,
     DateiLoeschen = 3,
     Indexwahl = 4,

@@ -5,6 +5,7 @@
 #include "gui/indexwindows/indexerstellen.h"
 #include "gui/indexwindows/indexverwaltung.h"
 #include "gui/indexwindows/statusframe.h"
+#include "gui/tageditor/tageditor.h"
 #include "gui/viewers/exportliste.h"
 #include "gui/viewers/picview.h"
 #include "gui/viewers/zinfviewer.h"
@@ -72,6 +73,7 @@ void Programm::fenster_eintragen() {
         return std::make_unique<Tzinfviewer>(s.ergebnisliste(), s.konfig(), ini, s.dialogs(), haupt);
     });
     fenster_.add<Tpicview>([haupt, &s] { return std::make_unique<Tpicview>(s.dialogs(), haupt); });
+    fenster_.add<TTageditor>([haupt, &s] { return std::make_unique<TTageditor>(s, haupt); }, Blocks::Yes);
     fenster_.add<Texportliste>(
         [haupt, &s] { return std::make_unique<Texportliste>(s.ergebnisliste(), s.konfig(), s.dialogs(), haupt); });
 }

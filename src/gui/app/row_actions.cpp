@@ -10,6 +10,7 @@
 #include "gui/app/qt_dialogs.h"
 #include "gui/app/window_registry.h"
 #include "gui/indexwindows/statusframe.h"
+#include "gui/tageditor/tageditor.h"
 #include "gui/viewers/exportliste.h"
 #include "gui/viewers/picview.h"
 #include "gui/viewers/zinfviewer.h"
@@ -18,7 +19,7 @@
 namespace kk::gui {
 
 RowActions::RowActions(kk::session::Session &session, WindowRegistry &fenster)
-    : s_(session), fenster_(fenster), befehle_(session) {
+    : s_(session), fenster_(fenster), befehle_(session), tagwalk_(session) {
     auto zeile = [this] { return s_.display().current_row(); };
     auto &liste = s_.ergebnisliste();
 
@@ -29,6 +30,15 @@ RowActions::RowActions(kk::session::Session &session, WindowRegistry &fenster)
                         [this] { player([](auto &p) { p.mit_addparameter(); }); });
     vorhoeren =
         aktion(QStringLiteral("Datei vorhören (='-' Taste)"), [this] { player([](auto &p) { p.vorhoeren_zeile(); }); });
+    tageditor = aktion(QStringLiteral("Datei Info / TAG-Editor"), [this] {
+        tagwalk_.starten(fenster_.get<TTageditor>(), fenster_.get<TStatusdlg>());
+        tag_rueckgaengig->setEnabled(tagwalk_.rueckgaengig_moeglich());
+    });
+    tag_rueckgaengig = aktion(QStringLiteral("Letzte Tag-Änderung rückgängig"), [this] {
+        tagwalk_.rueckgaengig();
+        tag_rueckgaengig->setEnabled(tagwalk_.rueckgaengig_moeglich());
+    });
+    tag_rueckgaengig->setEnabled(false);
     infobox = aktion(QStringLiteral("Datei InfoBox einblenden"), [this, zeile, &liste] {
         const std::int64_t r = std::max<std::int64_t>(0, zeile());
         const bool treffer = liste.grid().rowcount() > r && !platform::trim_copy(liste.grid().getcell(0, r)).empty();
@@ -85,9 +95,14 @@ QAction *RowActions::aktion(const QString &text, std::function<void()> befehl) {
 }
 
 QList<QAction *> RowActions::menu() const {
-    return {abspielen,       hinzufuegen,     vorhoeren,      infobox,   markieren,          alle_markieren,
-            keine_markieren, markierte_hinzu, gezeigte_hinzu, loeschen,  markierte_loeschen, cover,
-            oeffnen_mit,     verzeichnis,     exportieren,    spieldauer};
+    return {abspielen,      hinzufuegen,     vorhoeren,       tageditor,      infobox,    markieren,
+            alle_markieren, keine_markieren, markierte_hinzu, gezeigte_hinzu, loeschen,   markierte_loeschen,
+            cover,          oeffnen_mit,     verzeichnis,     exportieren,    spieldauer, tag_rueckgaengig};
+}
+
+bool RowActions::tageditor_oeffnen(const std::string &pfad) {
+    const kk::session::ThreadPause pause(s_, kk::session::Anlass::Tageditor);
+    return fenster_.get<TTageditor>().anzeigen(pfad);
 }
 
 void RowActions::player(const std::function<void(kk::player::TPlayerstarter &)> &befehl) {

@@ -13,6 +13,7 @@
 
 #include "session/row_commands.h"
 #include "session/session.h"
+#include "session/tag_walk.h"
 
 class QAction;
 
@@ -25,9 +26,9 @@ class RowActions : public QObject {
 public:
     RowActions(kk::session::Session &session, WindowRegistry &fenster);
 
-    QAction *abspielen, *hinzufuegen, *player_add, *vorhoeren, *infobox, *markieren, *alle_markieren, *keine_markieren,
-        *markierte_hinzu, *gezeigte_hinzu, *loeschen, *markierte_loeschen, *cover, *oeffnen_mit, *verzeichnis,
-        *exportieren, *spieldauer;
+    QAction *abspielen, *hinzufuegen, *player_add, *vorhoeren, *tageditor, *infobox, *markieren, *alle_markieren,
+        *keine_markieren, *markierte_hinzu, *gezeigte_hinzu, *loeschen, *markierte_loeschen, *cover, *oeffnen_mit,
+        *verzeichnis, *exportieren, *spieldauer, *tag_rueckgaengig;
 
     // The popup menu's entries in their order.
     QList<QAction *> menu() const;
@@ -37,6 +38,9 @@ public:
     // "vorh." and "nächst.": the row before or after the one played last becomes current and plays.
     void vorherige();
     void naechste();
+    // The tag editor on one file without a hit (remote control, the playlist).
+    bool tageditor_oeffnen(const std::string &pfad);
+    kk::session::TagWalk &tagwalk() { return tagwalk_; }
     // Picks the program for "Datei mit anderem Programm öffnen"; by default a file dialog.
     std::function<std::optional<std::string>(const std::string &datei)> programm_waehlen;
 
@@ -52,6 +56,7 @@ private:
     kk::session::Session &s_;
     WindowRegistry &fenster_;
     kk::session::RowCommands befehle_;
+    kk::session::TagWalk tagwalk_;
 };
 
 } // namespace kk::gui

@@ -22,6 +22,7 @@ ResultToolbar::ResultToolbar(RowActions &a, QWidget *parent) : QToolBar(parent) 
           a.hinzufuegen);
     knopf(3, QStringLiteral("Datei vorhöhren (auf optionaler 2. Soundkarte) (='<'-Taste)"),
           standard(QStyle::SP_MediaVolume), a.vorhoeren);
+    knopf(4, QStringLiteral("Datei Info / Tageditor"), standard(QStyle::SP_FileDialogDetailedView), a.tageditor);
     knopf(5, QStringLiteral("Datei Infobox anzeigen"), standard(QStyle::SP_MessageBoxInformation), a.infobox);
     addSeparator();
     knopf(6, QStringLiteral("Datei markieren (='+'-Taste)"), eigen("tb_markieren"), a.markieren);
