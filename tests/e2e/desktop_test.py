@@ -2,6 +2,7 @@
 close; naming an index by typing; sorting descending with the mouse; deleting a file into the trash."""
 
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -199,6 +200,38 @@ def test_delete_goes_to_the_trash(binary, shots):
         warte(lambda: os.path.isdir(muell) and len(os.listdir(muell)) == 1, "die Datei liegt im Papierkorb")
 
 
+def test_tag_editor_edit_and_ok(binary, shots):
+    with Programm(binary, shots, "tageditor") as p:
+        # A file with a cover (written by mutagen) beside plain ones.
+        quelle = os.path.join(os.path.dirname(VORLAGE), "..", "tags", "v23_latin1.mp3")
+        os.makedirs(p.musik, exist_ok=True)
+        lied = os.path.join(p.musik, "Mit Cover.mp3")
+        shutil.copyfile(quelle, lied)
+        index_anlegen(binary, p, anzahl=2)
+        p.starten()
+        suchen(p, "aus")  # xdotool types ASCII reliably
+        warte(lambda: len(zeilen(p)) >= 1, "der Treffer")
+        h = hauptfenster(p)
+        klick(finde(h, "push button", "Datei Info / TAG-Editor"))
+        e = p.fenster("dialog", "Dateiinformationen / Tageditor")
+        klick(warte(lambda: finde(e, "page tab", "Cover"), "der Reiter Cover"))
+        p.bild("cover")
+        klick(finde(e, "page tab", "Tag"))
+        titel = warte(lambda: finde(e, "text", "Titel"), "das Feld Titel")
+        klick(titel)
+        taste("ctrl+a")
+        tippen("Neu getippt")
+        warte(lambda: p.fenster("dialog", "Dateiinformationen / Tageditor (geändert)", timeout=5), "(geändert)")
+        p.bild("geaendert")
+        klick(finde(e, "push button", "Ok"))
+        warte(lambda: p.kein_fenster("dialog", start="Dateiinformationen"), "der Editor schließt")
+        aus = subprocess.run([cli(binary), "--data", p.daten, "tags", lied], env=p.env, check=True,
+                             capture_output=True, text=True).stdout
+        if "Title: Neu getippt" not in aus:
+            raise Fehler(f"nicht gespeichert: {aus}")
+        warte(lambda: any("Neu getippt" in z for z in zeilen(p)), "der Treffer zeigt den neuen Titel")
+
+
 def test_typing_an_index_name_asks_once(binary, shots):
     with Programm(binary, shots, "name") as p:
         index_anlegen(binary, p, name="Riesig", anzahl=4)
@@ -227,4 +260,5 @@ def test_typing_an_index_name_asks_once(binary, shots):
 
 
 if __name__ == "__main__":
-    main([test_build_pause_resume_abort, test_build_with_log_closes_with_schliessen, test_sort_descending_with_the_mouse, test_delete_goes_to_the_trash, test_typing_an_index_name_asks_once])
+    main([test_build_pause_resume_abort, test_build_with_log_closes_with_schliessen, test_tag_editor_edit_and_ok,
+          test_sort_descending_with_the_mouse, test_delete_goes_to_the_trash, test_typing_an_index_name_asks_once])

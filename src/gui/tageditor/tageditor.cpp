@@ -87,7 +87,6 @@ TTageditor::TTageditor(kk::session::Session &session, QWidget *parent)
     : QDialog(parent), s_(session), e_(s_.dialogs()) {
     setObjectName(QStringLiteral("TTageditor"));
     setWindowTitle(QStringLiteral("Mediendatei-Info / TAG-Editor"));
-    setAccessibleName(QStringLiteral("Mediendatei-Info / TAG-Editor"));
     setModal(true);
     bauen();
     e_.set_beschaeftigt([this](const std::string &t) { beschaeftigt(t); });
@@ -133,7 +132,8 @@ void TTageditor::bauen() {
         if (e_.umbenennen())
             zeigen();
     });
-    oben->addWidget(dateiname_, 1);
+    oben->addWidget(dateiname_);
+    oben->addStretch(1);
     oben->addWidget(aendern);
     haupt->addLayout(oben);
 
