@@ -315,6 +315,7 @@ void Tageditor::leeren() {
     einfach_art.clear();
     erweitert_art.clear();
     einfach = {};
+    einfach_geladen_ = {};
     erweitert = {};
     rohframes.clear();
     wertung_an = false;
@@ -408,6 +409,7 @@ void Tageditor::datei_laden() {
         const auto &liste = editor_genres();
         auto it = std::find_if(liste.begin(), liste.end(), [&](const std::string &e) { return gefaltet(e) == g; });
         einfach.genre = it == liste.end() ? "" : *it;
+        einfach_geladen_ = einfach;
     }
     if (erweitert_sichtbar) {
         erweitert_art =
@@ -772,9 +774,12 @@ bool Tageditor::speichern() {
     busy("Datenverarbeitung");
     // An MP3 whose ID3v2 tag is rewritten carries its ID3v1 block in the same rewrite: the audio is copied once
     // and both tags change together or not at all.
-    const bool zusammen = einfach_sichtbar && einfach_schreibbar && erweitert_sichtbar && erweitert_schreibbar &&
-                          TAdvancedTag::schreibt_id3v2(pfad_);
-    if (einfach_sichtbar && einfach_schreibbar) {
+    // A file without an ID3v1 tag gets one only when the user filled it in.
+    const bool einfach_schreiben =
+        einfach_sichtbar && einfach_schreibbar && (tagS_.tagPresent() || !(einfach == einfach_geladen_));
+    const bool zusammen =
+        einfach_schreiben && erweitert_sichtbar && erweitert_schreibbar && TAdvancedTag::schreibt_id3v2(pfad_);
+    if (einfach_schreiben) {
         busy("Aktualisieren der Datei (einfacher Tag)");
         tagS_.supportedtags() = einfach;
         if (zusammen) {

@@ -169,6 +169,7 @@ private:
     bool datei_veraendert_ = false;
     bool geladen_ = false;
     int prozent_ = -1;
+    RSimpleTags einfach_geladen_; // the ID3v1 fields as loaded
 };
 
 } // namespace kk::tags

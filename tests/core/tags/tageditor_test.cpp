@@ -274,6 +274,8 @@ TEST_F(TageditorTest, AutomaticModes) {
     for (const Fall &f : faelle) {
         TempDir t("kk-tageditor");
         const std::string datei = t.kopie("v23_latin1.mp3", "lied.mp3");
+        const std::string vorher = lesen(datei);
+        const bool v1_vorher = vorher.compare(vorher.size() - 128, 3, "TAG") == 0;
         RTagEditExt ext;
         ext.i_aktion = f.modus;
         ext.i_wertung = f.wertung;
@@ -287,6 +289,9 @@ TEST_F(TageditorTest, AutomaticModes) {
         ASSERT_TRUE(zurueck.loadfromfile(datei, false));
         EXPECT_EQ(zurueck.v_rating(), f.erwartet_wertung) << f.wertung << " " << f.gruppen;
         EXPECT_EQ(zurueck.v_groups(), f.erwartet_gruppen);
+        // Rating and groups add no ID3v1 tag to a file that had none.
+        const std::string danach = lesen(datei);
+        EXPECT_EQ(danach.compare(danach.size() - 128, 3, "TAG") == 0, v1_vorher);
     }
     // Nothing passed: a warning; a FLAC (no rating in its tag): nothing written, nothing shown.
     RTagEditExt leer;
