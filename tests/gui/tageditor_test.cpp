@@ -307,6 +307,46 @@ private slots:
         QVERIFY(t.loadfromfile(d, false));
         QCOMPARE(t.v_rating(), 0);
     }
+
+    void closingTheStatusWindowStopsTheBatch() {
+        std::vector<std::string> dateien;
+        for (int i = 0; i < 4; ++i)
+            dateien.push_back(kopie("tags", "plain.mp3", "n" + std::to_string(i) + ".mp3"));
+        starten(dateien);
+        auto &liste = w_->session().ergebnisliste();
+        for (const std::string &p : dateien)
+            liste.gridselect(zeile_von(p), zeile_von(p), true);
+        w_->session().display().select_row(zeile_von(dateien[0]));
+        wenn_offen<gui::TTageditor>([&](gui::TTageditor *t) {
+            QComboBox *gruppe = finde<QComboBox>(t, QStringLiteral("Gruppe"));
+            gruppe->setCurrentText(QStringLiteral("Hörbuch"));
+            QTest::mouseClick(finde<QPushButton>(t, QStringLiteral("hinzuf.")), Qt::LeftButton);
+            QTest::mouseClick(finde<QPushButton>(t, QStringLiteral("Ok")), Qt::LeftButton);
+        });
+        // The user closes the status window as soon as the batch shows it.
+        auto &status = p_->fenster().get<gui::TStatusdlg>();
+        QTimer zu;
+        zu.setInterval(0);
+        connect(&zu, &QTimer::timeout, this, [&] {
+            if (status.isVisible()) {
+                zu.stop();
+                status.close();
+            }
+        });
+        zu.start();
+        dialogs_.answer(ui::Answer::Yes);
+        dialogs_.answer(ui::Answer::No); // overwrite
+        p_->aktionen().tageditor->trigger();
+        const QString log = status.findChild<QPlainTextEdit *>()->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("*** Übernahme abgebrochen")), qPrintable(log));
+        int mit_gruppe = 0;
+        kk::tags::TAdvancedTag t;
+        for (const std::string &p : dateien)
+            if (t.loadfromfile(p, false) && t.v_groups() == "Hörbuch")
+                ++mit_gruppe;
+        // The first file by hand, at most one more before the window was closed.
+        QVERIFY2(mit_gruppe >= 1 && mit_gruppe <= 2, qPrintable(QString::number(mit_gruppe)));
+    }
 };
 
 QTEST_MAIN(TageditorTest)
