@@ -484,7 +484,8 @@ bool ReadFrameHeaderAVI(const BoundedFile &file, RHeaderinf &Headerinf) {
             st.videocodec = fourcc_codec(*fourcc);
             st.width = static_cast<std::int32_t>(std::min<std::uint32_t>(*breite, INT32_MAX));
             // A negative height marks a picture stored top to bottom.
-            st.height = std::abs(static_cast<std::int32_t>(*hoehe));
+            st.height = static_cast<std::int32_t>(std::min<std::int64_t>(
+                std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(*hoehe))), INT32_MAX));
             if (skala > 0)
                 st.framerate = static_cast<double>(rate) / skala;
             video_s = sekunden;

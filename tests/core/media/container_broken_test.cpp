@@ -321,6 +321,17 @@ TEST(ContainerBroken, CutAndOversizedChunks) {
     std::string avi = lesen("video.avi");
     avi.replace(16, 4, le(0x00F00000, 4));
     EXPECT_NO_FATAL_FAILURE(mit(ReadFrameHeaderAVI, avi));
+    // A negative height is a picture stored top to bottom; the most negative one has no positive twin.
+    avi = lesen("video.avi");
+    const std::size_t strf = avi.find("strf");
+    ASSERT_NE(strf, std::string::npos);
+    for (const auto &[hoehe, erwartet] : {std::pair<std::uint32_t, std::int32_t>{0xFFFFFFD0u, 48},
+                                          std::pair<std::uint32_t, std::int32_t>{0x80000000u, INT32_MAX}}) {
+        avi.replace(strf + 8 + 8, 4, le(hoehe, 4));
+        h = mit(ReadFrameHeaderAVI, avi);
+        ASSERT_TRUE(h.FormatReadOk);
+        EXPECT_EQ(h.Stream.height, erwartet);
+    }
 }
 
 } // namespace
