@@ -60,6 +60,7 @@ std::optional<TagVorher> TagWalk::merken(const std::string &datei, bool nur_wert
 void TagWalk::gemerkt_geschrieben(TagVorher v, const std::string &datei_jetzt) {
     v.pfad = datei_jetzt;
     v.geschrieben = pf::file_mtime(datei_jetzt);
+    v.groesse = pf::file_size(datei_jetzt);
     letzte_.push_back(std::move(v));
 }
 
@@ -175,10 +176,9 @@ void TagWalk::starten(TageditorFenster &fenster, Statusfenster &status) {
                 gemerkt_geschrieben(std::move(*vorher), e.pfad());
         } else {
             std::optional<TagVorher> vorher = merken(datei, false);
-            const auto zeit_vorher = pf::file_mtime(datei);
             geaendert = fenster.anzeigen(datei, ext, s_.indexbestand().gruppenliste);
             const std::string jetzt = pf::trim_copy(ext.o_dateinameneu).empty() ? datei : ext.o_dateinameneu;
-            if (vorher && geaendert && pf::file_mtime(jetzt) != zeit_vorher)
+            if (vorher && geaendert)
                 gemerkt_geschrieben(std::move(*vorher), jetzt);
         }
         zeile_nachfuehren(zeile, ext, geaendert);
@@ -235,7 +235,7 @@ void TagWalk::rueckgaengig() {
     std::string fehler;
     for (const TagVorher &v : letzte_) {
         // A file changed since the walk wrote it belongs to whoever changed it.
-        if (!pf::file_exists(v.pfad) || pf::file_mtime(v.pfad) != v.geschrieben) {
+        if (!pf::file_exists(v.pfad) || pf::file_mtime(v.pfad) != v.geschrieben || pf::file_size(v.pfad) != v.groesse) {
             ++uebersprungen;
             continue;
         }

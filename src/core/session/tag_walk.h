@@ -30,7 +30,8 @@ struct TagVorher {
     bool nur_wertung = false; // the batch changed only rating and groups
     tags::RAdvancedTags erweitert;
     std::optional<tags::RSimpleTags> einfach;
-    std::optional<std::int64_t> geschrieben; // the file's time after the walk wrote it
+    std::optional<std::int64_t> geschrieben; // the file's time and size after the walk wrote it
+    std::optional<std::uint64_t> groesse;
 };
 
 class TagWalk {

@@ -11,7 +11,10 @@
 #include "gui/app/klangkiste_app.h"
 #include "gui/app/program.h"
 #include "gui/app/qt_dialogs.h"
+#include "gui/tageditor/tageditor.h"
+#include "platform/files.h"
 #include "platform/system.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -52,10 +55,13 @@ int main(int argc, char **argv) {
     QApplication::setDesktopFileName(QStringLiteral("klangkiste"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/klangkiste.svg")));
 
-    // Qt's own buttons and dialogs in German, like the rest of the program.
+    // Qt's own buttons and dialogs in German, like the rest of the program, unless the user chose "EN" in the tag
+    // editor's menu (read at the start only).
+    const std::string sprache =
+        kk::platform::trim_copy(kk::platform::read_file(kk::gui::TTageditor::sprachdatei()).value_or(""));
     QTranslator qt_de;
-    if (qt_de.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
-                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (sprache != "EN" && qt_de.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qt_de);
 
     kk::gui::QtDialogs dialogs;

@@ -201,6 +201,24 @@ TEST_F(TageditorTest, Mp3SaveReadBackByMutagen) {
     EXPECT_TRUE(dialogs.entries().empty());
 }
 
+TEST_F(TageditorTest, CoverExportWritesTheStoredBytes) {
+    const std::string datei = d.kopie("v23_latin1.mp3", "lied.mp3");
+    Tageditor e(dialogs);
+    ASSERT_TRUE(e.laden(datei, nullptr));
+    ASSERT_EQ(e.erweiterter_tag().Covers().size(), 1u);
+    EXPECT_EQ(e.cover_exportname(0), d.datei("lied_Cover.jpg"));
+    const std::string ziel = e.cover_exportname(0);
+    ASSERT_TRUE(e.cover_exportieren(0, ziel));
+    EXPECT_EQ(lesen(ziel), e.erweiterter_tag().Covers()[0].CoverStream);
+    // An existing target is replaced only on "Ja".
+    schreiben(ziel, "alt");
+    dialogs.answer(Answer::No);
+    EXPECT_FALSE(e.cover_exportieren(0, ziel));
+    EXPECT_EQ(lesen(ziel), "alt");
+    EXPECT_EQ(dialogs.last_text(), "Datei existiert bereits, überschreiben?");
+    EXPECT_FALSE(e.geaendert());
+}
+
 TEST_F(TageditorTest, CancelAndRefusedSavesLeaveTheFile) {
     const std::string datei = d.kopie("v23_latin1.mp3", "lied.mp3");
     const std::string vorher = lesen(datei);
