@@ -23,26 +23,19 @@ static mode_t modus(int flags, va_list ap) {
     return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(ap, int) : 0;
 }
 
-int open(const char *pfad, int flags, ...) {
-    static int (*echt)(const char *, int, ...);
-    if (!echt)
-        echt = (int (*)(const char *, int, ...))dlsym(RTLD_NEXT, "open");
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t m = modus(flags, ap);
-    va_end(ap);
-    vielleicht_warten(pfad);
-    return echt(pfad, flags, m);
-}
+/* Both names of the call go the same way to the real one of that name. */
+#define DURCHREICHEN(name)                                                                                            \
+    int name(const char *pfad, int flags, ...) {                                                                       \
+        static int (*echt)(const char *, int, ...);                                                                    \
+        if (!echt)                                                                                                     \
+            echt = (int (*)(const char *, int, ...))dlsym(RTLD_NEXT, #name);                                           \
+        va_list ap;                                                                                                    \
+        va_start(ap, flags);                                                                                           \
+        const mode_t m = modus(flags, ap);                                                                             \
+        va_end(ap);                                                                                                    \
+        vielleicht_warten(pfad);                                                                                       \
+        return echt(pfad, flags, m);                                                                                   \
+    }
 
-int open64(const char *pfad, int flags, ...) {
-    static int (*echt)(const char *, int, ...);
-    if (!echt)
-        echt = (int (*)(const char *, int, ...))dlsym(RTLD_NEXT, "open64");
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t m = modus(flags, ap);
-    va_end(ap);
-    vielleicht_warten(pfad);
-    return echt(pfad, flags, m);
-}
+DURCHREICHEN(open)
+DURCHREICHEN(open64)

@@ -36,6 +36,14 @@ std::string ohne_steuerzeichen(const std::string &s, bool zeilen = false) {
     return out;
 }
 
+// The ID3v1 genre box offers only its list: a genre not in it (after trimming and case folding) is the empty entry.
+std::string genre_der_liste(const std::string &genre) {
+    const std::string g = gefaltet(genre);
+    const auto &liste = editor_genres();
+    auto it = std::find_if(liste.begin(), liste.end(), [&](const std::string &e) { return gefaltet(e) == g; });
+    return it == liste.end() ? "" : *it;
+}
+
 std::string ja_nein(bool b) {
     return b ? "Ja" : "Nein";
 }
@@ -404,11 +412,7 @@ void Tageditor::datei_laden() {
         einfach = {ohne_steuerzeichen(s.Track),  ohne_steuerzeichen(s.Title), ohne_steuerzeichen(s.Artist),
                    ohne_steuerzeichen(s.Album),  ohne_steuerzeichen(s.Year),  ohne_steuerzeichen(s.genre),
                    ohne_steuerzeichen(s.comment)};
-        // The genre box offers only its list: a genre not in it shows as the empty entry.
-        const std::string g = gefaltet(einfach.genre);
-        const auto &liste = editor_genres();
-        auto it = std::find_if(liste.begin(), liste.end(), [&](const std::string &e) { return gefaltet(e) == g; });
-        einfach.genre = it == liste.end() ? "" : *it;
+        einfach.genre = genre_der_liste(einfach.genre);
         einfach_geladen_ = einfach;
     }
     if (erweitert_sichtbar) {
@@ -546,27 +550,25 @@ void Tageditor::aus_dateiname(bool e) {
     aendern();
 }
 
+// The five fields both tags have under the same names.
+template <class Von, class Nach> void gemeinsame_felder(const Von &von, Nach &nach) {
+    nach.Track = von.Track;
+    nach.Title = von.Title;
+    nach.Artist = von.Artist;
+    nach.Album = von.Album;
+    nach.Year = von.Year;
+}
+
 void Tageditor::kopiere_zu_tag() {
-    erweitert.Track = einfach.Track;
-    erweitert.Title = einfach.Title;
-    erweitert.Artist = einfach.Artist;
-    erweitert.Album = einfach.Album;
-    erweitert.Year = einfach.Year;
+    gemeinsame_felder(einfach, erweitert);
     erweitert.genre = einfach.genre;
     erweitert.comment = einfach.comment;
     aendern();
 }
 
 void Tageditor::kopiere_zu_komp_tag() {
-    einfach.Track = erweitert.Track;
-    einfach.Title = erweitert.Title;
-    einfach.Artist = erweitert.Artist;
-    einfach.Album = erweitert.Album;
-    einfach.Year = erweitert.Year;
-    const std::string g = gefaltet(erweitert.genre);
-    const auto &liste = editor_genres();
-    auto it = std::find_if(liste.begin(), liste.end(), [&](const std::string &x) { return gefaltet(x) == g; });
-    einfach.genre = it == liste.end() ? "" : *it;
+    gemeinsame_felder(erweitert, einfach);
+    einfach.genre = genre_der_liste(erweitert.genre);
     einfach.comment = erweitert.comment.substr(0, erweitert.comment.find_first_of("\r\n"));
     aendern();
 }

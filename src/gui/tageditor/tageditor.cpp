@@ -265,30 +265,39 @@ QWidget *TTageditor::tag_seite() {
     connect(kommentar_, &QPlainTextEdit::textChanged, this, &TTageditor::geaendert);
     connect(synchpos_, &QSpinBox::valueChanged, this, &TTageditor::geaendert);
 
-    auto *knoepfe = new QHBoxLayout;
-    auto befehl = [this](QPushButton *b, std::function<void()> f) {
+    l->addLayout(tagknoepfe(w, false));
+    return w;
+}
+
+QHBoxLayout *TTageditor::tagknoepfe(QWidget *w, bool v1) {
+    // The same commands on either tag; the ID3v1 ones say so to a screen reader.
+    const QString zusatz = v1 ? QStringLiteral(" (ID3v1)") : QString();
+    auto *reihe = new QHBoxLayout;
+    auto befehl = [this, w, reihe](const QString &text, const QString &hinweis, std::function<void()> f) {
+        QPushButton *b = knopf(w, text, hinweis);
         connect(b, &QPushButton::clicked, this, [this, f = std::move(f)] {
             uebernehmen();
             f();
             zeigen();
             titel_setzen();
         });
+        reihe->addWidget(b);
+        return b;
     };
-    auto *tausch = knopf(w, QStringLiteral("Titel <-> Artist"), QStringLiteral("Titel und Artist tauschen"));
-    befehl(tausch, [this] { e_.tauschen(false); });
-    auto *album = knopf(w, QStringLiteral("Album aus Verz."), QStringLiteral("Albumname aus dem Verzeichnisnamen"));
-    befehl(album, [this] { e_.album_aus_ordner(false); });
-    auto *name = knopf(w, QStringLiteral("Aus Dateiname"), QStringLiteral("Artist und Titel aus dem Dateinamen"));
-    befehl(name, [this] { e_.aus_dateiname(false); });
-    auto *kopie = knopf(w, QStringLiteral("Kopiere zu komp. Tag"));
-    befehl(kopie, [this] { e_.kopiere_zu_komp_tag(); });
-    auto *loeschen = knopf(w, QStringLiteral("Löschen"), QStringLiteral("Tag vollständig löschen"));
-    loeschen->setObjectName(QStringLiteral("tag_loeschen"));
-    befehl(loeschen, [this] { e_.loeschen(false); });
-    for (QPushButton *b : {tausch, album, name, kopie, loeschen})
-        knoepfe->addWidget(b);
-    l->addLayout(knoepfe);
-    return w;
+    befehl(QStringLiteral("Titel <-> Artist") + zusatz, QStringLiteral("Titel und Artist tauschen"),
+           [this, v1] { e_.tauschen(v1); });
+    befehl(QStringLiteral("Album aus Verz.") + zusatz, QStringLiteral("Albumname aus dem Verzeichnisnamen"),
+           [this, v1] { e_.album_aus_ordner(v1); });
+    befehl(QStringLiteral("Aus Dateiname") + zusatz, QStringLiteral("Artist und Titel aus dem Dateinamen"),
+           [this, v1] { e_.aus_dateiname(v1); });
+    if (v1)
+        befehl(QStringLiteral("Kopiere zu Tag"), {}, [this] { e_.kopiere_zu_tag(); });
+    else
+        befehl(QStringLiteral("Kopiere zu komp. Tag"), {}, [this] { e_.kopiere_zu_komp_tag(); });
+    befehl(QStringLiteral("Löschen") + zusatz, QStringLiteral("Tag vollständig löschen"), [this, v1] {
+        e_.loeschen(v1);
+    })->setObjectName(v1 ? QStringLiteral("v1_loeschen") : QStringLiteral("tag_loeschen"));
+    return reihe;
 }
 
 QWidget *TTageditor::v1_seite() {
@@ -316,30 +325,7 @@ QWidget *TTageditor::v1_seite() {
     for (QLineEdit *e : {track1_, titel1_, artist1_, album1_, jahr1_, kommentar1_})
         connect(e, &QLineEdit::textEdited, this, &TTageditor::geaendert);
     connect(genre1_, &QComboBox::currentTextChanged, this, &TTageditor::geaendert);
-    auto *knoepfe = new QHBoxLayout;
-    auto befehl = [this](QPushButton *b, std::function<void()> f) {
-        connect(b, &QPushButton::clicked, this, [this, f = std::move(f)] {
-            uebernehmen();
-            f();
-            zeigen();
-            titel_setzen();
-        });
-    };
-    auto *tausch = knopf(w, QStringLiteral("Titel <-> Artist (ID3v1)"), QStringLiteral("Titel und Artist tauschen"));
-    befehl(tausch, [this] { e_.tauschen(true); });
-    auto *album = knopf(w, QStringLiteral("Album aus Verz. (ID3v1)"), QStringLiteral("Albumname aus dem Verzeichnis"));
-    befehl(album, [this] { e_.album_aus_ordner(true); });
-    auto *name =
-        knopf(w, QStringLiteral("Aus Dateiname (ID3v1)"), QStringLiteral("Artist und Titel aus dem Dateinamen"));
-    befehl(name, [this] { e_.aus_dateiname(true); });
-    auto *kopie = knopf(w, QStringLiteral("Kopiere zu Tag"));
-    befehl(kopie, [this] { e_.kopiere_zu_tag(); });
-    auto *loeschen = knopf(w, QStringLiteral("Löschen (ID3v1)"), QStringLiteral("Tag vollständig löschen"));
-    loeschen->setObjectName(QStringLiteral("v1_loeschen"));
-    befehl(loeschen, [this] { e_.loeschen(true); });
-    for (QPushButton *b : {tausch, album, name, kopie, loeschen})
-        knoepfe->addWidget(b);
-    l->addLayout(knoepfe);
+    l->addLayout(tagknoepfe(w, true));
     return w;
 }
 

@@ -24,6 +24,7 @@ class QSpinBox;
 class QTabWidget;
 class QTableWidget;
 class QFormLayout;
+class QHBoxLayout;
 class QTimer;
 class QWidget;
 
@@ -59,6 +60,7 @@ private:
     void bauen();
     QWidget *tag_seite();
     QWidget *v1_seite();
+    QHBoxLayout *tagknoepfe(QWidget *w, bool v1);
     QWidget *cover_seite();
     QWidget *rechte_seite();
     void zeigen();      // editor -> widgets
