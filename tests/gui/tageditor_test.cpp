@@ -186,6 +186,11 @@ private slots:
                 QCOMPARE(t->windowTitle(), QStringLiteral("Dateiinformationen / Tageditor"));
                 QCOMPARE(finde<QLabel>(t, QStringLiteral("Dateiname"))->toolTip(), gui::qs(f.datei));
                 QVERIFY(finde<QLabel>(t, QStringLiteral("Spieldauer"))->text() != QStringLiteral("--"));
+                // A second file while one is shown (a remote command) is refused; the shown one stays.
+                kk::tags::RTagEditExt zweiter;
+                QVERIFY(!t->anzeigen(f.datei, zweiter, {}));
+                QVERIFY(t->isVisible());
+                QCOMPARE(finde<QLabel>(t, QStringLiteral("Dateiname"))->toolTip(), gui::qs(f.datei));
                 geprueft = true;
                 t->reject();
             });
