@@ -13,7 +13,7 @@
 # Afterwards check_rated.py reads every rated copy with mutagen: the POPM frame "Windows Media Player 9
 # Series" = 196 and the audio bytes after the ID3v2 tag unchanged (a failure of klangkiste's copy fails the run).
 #
-# Fuzzers running on the machine (command lines with "fuzz/fuzz_") are stopped by pid for each measurement
+# Fuzzers of this project running on the machine (build/fuzz/fuzz/<folder>/fuzz_…) are stopped by pid for each measurement
 # and continued right after it, and on any exit.
 #
 # Make the corpus first (never commit it):  bench/tags/make_corpus.sh /tmp/kk_tags_corpus 500
@@ -37,7 +37,7 @@ resume() {
 }
 pause() {
     resume
-    mapfile -t PAUSED < <(pgrep -f 'fuzz/fuzz_' || true)
+    mapfile -t PAUSED < <(pgrep -f '/fuzz/[a-z_]+/fuzz_' || true)
     ((${#PAUSED[@]})) && kill -STOP "${PAUSED[@]}" 2>/dev/null || true
 }
 trap 'resume; rm -rf "$WORK"' EXIT
