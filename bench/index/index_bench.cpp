@@ -18,6 +18,7 @@
 #include "index/index_record.h"
 #include "index/progress.h"
 #include "index/scanner.h"
+#include "platform/system.h"
 #include "ui/dialogs.h"
 
 namespace {
@@ -162,4 +163,13 @@ BENCHMARK(TagLibRead)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The allocator set up as the programs set it, for every contender of this process alike.
+int main(int argc, char **argv) {
+    kk::platform::speicher_behalten();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

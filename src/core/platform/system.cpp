@@ -1,5 +1,7 @@
 #include "platform/system.h"
 
+#include <malloc.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -225,6 +227,12 @@ bool send_activation(const std::string &path, std::string_view line) {
     }
     ::close(fd);
     return ok;
+}
+
+void speicher_behalten() {
+    constexpr int behalten = 16 << 20;
+    ::mallopt(M_TRIM_THRESHOLD, behalten);
+    ::mallopt(M_TOP_PAD, behalten);
 }
 
 } // namespace kk::platform

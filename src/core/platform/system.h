@@ -82,4 +82,10 @@ inline constexpr std::string_view activation_request = "activate";
 // Sends one line to the instance listening at `path`; true when it was delivered.
 bool send_activation(const std::string &path, std::string_view line = activation_request);
 
+// Keeps freed heap memory for reuse instead of handing it back to the system at once. Reading a file's tags and
+// stream facts allocates and frees buffers of 100 kB and more; with the allocator's default (return what lies
+// free above 128 kB) every file of an index build faulted in fresh pages: 15 % of a build's time. Called first
+// thing by the programs.
+void speicher_behalten();
+
 } // namespace kk::platform

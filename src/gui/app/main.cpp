@@ -50,6 +50,7 @@ void close_on_signals(QWidget *mainform) {
 } // namespace
 
 int main(int argc, char **argv) {
+    kk::platform::speicher_behalten();
     kk::gui::KlangkisteApp app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Klangkiste"));
     QApplication::setDesktopFileName(QStringLiteral("klangkiste"));
