@@ -1,0 +1,46 @@
+// The program's M3U dialect: reading lists written by it and by other players, and writing its own.
+//
+// Read: ".m3u" and ".m3u8", a UTF-8 mark skipped, each line decoded by the ANSI rule (valid UTF-8 as UTF-8,
+// anything else as Windows-1252), any line end. The first line must be "#EXTM3U". "#EXTINF:<duration>,<text>"
+// gives the next entry's title: the text before the first "|" is the title, the text after it the second text
+// (what the program wrote there). A path is absolute with a drive ("D:\…"), a UNC name ("\\server\…"), a "/" or
+// a scheme ("http://…"); "file://" links become paths; other paths are relative to the list's folder, joined in
+// that folder's separator. An entry without "#EXTINF" is titled with its file name without the extension.
+//
+// Written: "#EXTM3U", then per entry "#EXTINF:0,<title> | <second text>" and the path, lines ended by CR LF, in
+// UTF-8 without a mark (Linux players read paths as UTF-8; nothing may be lost), through a temporary file that
+// replaces the old list only when it is complete.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kk::playlists {
+
+inline constexpr const char *text_ungueltige_playliste = "Ungültige Playlistendatei!";
+
+struct M3uEintrag {
+    std::string pfad;
+    std::string titel;
+    std::string zweiter; // the second text (after " | ")
+    friend bool operator==(const M3uEintrag &, const M3uEintrag &) = default;
+};
+
+// True for a path that needs no folder in front (see above); otherwise false below three characters.
+bool istabsolut(std::string_view pfad);
+
+// The entries of a list held in memory; `ordner` is the folder of the list file for relative paths. nullopt with
+// text_ungueltige_playliste when the first line is not "#EXTM3U".
+std::optional<std::vector<M3uEintrag>> m3u_auswerten(std::string_view bytes, std::string_view ordner,
+                                                     std::string &fehler);
+// The same from a file; nullopt (with the reason) when it cannot be read or is no list.
+std::optional<std::vector<M3uEintrag>> m3u_lesen(const std::string &datei, std::string &fehler);
+
+// The bytes of a list; entries with an empty path are left out.
+std::string m3u_text(const std::vector<M3uEintrag> &eintraege);
+// Writes the list; false (the old file kept) with the reason.
+bool m3u_schreiben(const std::string &datei, const std::vector<M3uEintrag> &eintraege, std::string &fehler);
+
+} // namespace kk::playlists

@@ -1,0 +1,111 @@
+// The M3U dialect: lists of other players (relative, Windows and link paths, any line end, Windows-1252 or UTF-8
+// with a mark), the program's own lists read back as written, and a failed write that keeps the old list.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/files.h"
+#include "playlists/m3u.h"
+
+namespace fs = std::filesystem;
+using namespace kk::playlists;
+
+namespace {
+
+TEST(M3u, AbsolutePaths) {
+    const std::vector<std::pair<std::string, bool>> faelle = {
+        {"D:\\Musik\\a.mp3", true},
+        {"d:/x.mp3", true},
+        {"\\\\server\\share\\a.mp3", true},
+        {"/home/u/a.mp3", true},
+        {"http://radio/x", true},
+        {"rtsp+tcp://h/a", true},
+        {"Musik\\a.mp3", false},
+        {"..\\a.mp3", false},
+        {"\\Musik\\a.mp3", false},
+        {"Musik/a.mp3", false},
+        {"a:", false},
+        {"/h", true},
+        {"1x://y", false},
+    };
+    for (const auto &[pfad, absolut] : faelle)
+        EXPECT_EQ(istabsolut(pfad), absolut) << pfad;
+}
+
+TEST(M3u, ListsOfOtherPlayers) {
+    // CR LF, LF and lone CR; a title with a duration; relative paths of both separators; links; no title.
+    const std::string liste = "\xEF\xBB\xBF#EXTM3U\r\n"
+                              "#EXTINF:215,Artist - Title\r\n"
+                              "Musik\\a.mp3\n"
+                              "#EXTINF:-1,\r"
+                              "\\Musik\\b.mp3\r\n"
+                              "Musik/c d.flac\r\n"
+                              "../oben.ogg\r\n"
+                              "#EXTINF:10,Radio\r\n"
+                              "http://radio.example/stream\r\n"
+                              "file:///home/u/L%C3%A4nge%20eins.mp3\r\n"
+                              "# a comment\r\n"
+                              "\r\n"
+                              "D:\\Alt\\lied.name.mpeg\r\n";
+    std::string fehler;
+    const auto e = m3u_auswerten(liste, "/home/u/Listen", fehler);
+    ASSERT_TRUE(e) << fehler;
+    const std::vector<M3uEintrag> erwartet = {
+        {"/home/u/Listen/Musik/a.mp3", "Artist - Title", ""}, {"/home/u/Listen/Musik/b.mp3", "b", ""},
+        {"/home/u/Listen/Musik/c d.flac", "c d", ""},         {"/home/u/Listen/../oben.ogg", "oben", ""},
+        {"http://radio.example/stream", "Radio", ""},         {"/home/u/Länge eins.mp3", "Länge eins", ""},
+        {"D:\\Alt\\lied.name.mpeg", "lied.name", ""},
+    };
+    EXPECT_EQ(*e, erwartet);
+    // A list of a Windows program in Windows-1252: "Grüße" in one byte per letter.
+    const auto w = m3u_auswerten("#EXTM3U\r\n#EXTINF:0,Gr\xFC\xDF"
+                                 "e | 3:20\r\nC:\\Musik\\gr\xFC\xDF"
+                                 "e.mp3\r\n",
+                                 "/x", fehler);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(*w, (std::vector<M3uEintrag>{{"C:\\Musik\\grüße.mp3", "Grüße", "3:20"}}));
+    // No header, or nothing at all: not a list.
+    for (const std::string &kein : {std::string("Musik/a.mp3\r\n"), std::string(), std::string("\xEF\xBB\xBF")}) {
+        fehler.clear();
+        EXPECT_FALSE(m3u_auswerten(kein, "/x", fehler));
+        EXPECT_EQ(fehler, text_ungueltige_playliste);
+    }
+}
+
+TEST(M3u, OwnListsReadBackAsWrittenAndAFailedWriteLeavesWhatWasThere) {
+    const fs::path ordner = fs::path(::testing::TempDir()) / ("kk_m3u_" + std::to_string(::getpid()));
+    fs::remove_all(ordner);
+    fs::create_directories(ordner);
+    const std::string datei = (ordner / "Default.m3u").string();
+    const std::vector<M3uEintrag> liste = {
+        {"/musik/Song.mp3", "Song", "3:20"},
+        {"/musik/ohne.mp3", "Ohne zweiten", ""},
+        {"/musik/€ und Ω.flac", "Titel | mit Strich", "x"},
+        {"  ", "leerer Pfad", "fällt weg"},
+    };
+    std::string fehler;
+    ASSERT_TRUE(m3u_schreiben(datei, liste, fehler)) << fehler;
+    EXPECT_EQ(*kk::platform::read_file(datei), "#EXTM3U\r\n"
+                                               "#EXTINF:0,Song | 3:20\r\n/musik/Song.mp3\r\n"
+                                               "#EXTINF:0,Ohne zweiten |\r\n/musik/ohne.mp3\r\n"
+                                               "#EXTINF:0,Titel   mit Strich | x\r\n/musik/€ und Ω.flac\r\n");
+    const auto zurueck = m3u_lesen(datei, fehler);
+    ASSERT_TRUE(zurueck) << fehler;
+    EXPECT_EQ(*zurueck, (std::vector<M3uEintrag>{{"/musik/Song.mp3", "Song", "3:20"},
+                                                 {"/musik/ohne.mp3", "Ohne zweiten", ""},
+                                                 {"/musik/€ und Ω.flac", "Titel   mit Strich", "x"}}));
+    // A list that cannot replace what stands under its name (here a folder) leaves that as it was and says why;
+    // no temporary file stays behind.
+    const fs::path besetzt = ordner / "besetzt.m3u";
+    fs::create_directories(besetzt / "inhalt");
+    fehler.clear();
+    EXPECT_FALSE(m3u_schreiben(besetzt.string(), liste, fehler));
+    EXPECT_FALSE(fehler.empty());
+    EXPECT_TRUE(fs::exists(besetzt / "inhalt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(ordner), fs::directory_iterator()), 2);
+    EXPECT_FALSE(m3u_lesen((ordner / "fehlt.m3u").string(), fehler));
+    fs::remove_all(ordner);
+}
+
+} // namespace
