@@ -181,6 +181,9 @@ bool Indexbestand::indexkonfig_lesen(const std::string &indexname, Rverzliste &v
             pfad.front() = ' ';
             pfad = pf::trim_copy(pfad);
             alte_form = true;
+            // A lone "!" names no folder; taken as one it would be the file system's root.
+            if (pfad.empty())
+                break;
         }
         Rverz v;
         v.verz = pf::include_trailing_separator(pfad);

@@ -152,6 +152,11 @@ TEST(Indexkonfig, WriteReadOldFormAndGaps) {
                          "[INDEXKONFIG]\r\nVerz1=!D:\\Musik\r\nVerz1Unterverz=0\r\nVerz3=/x\r\n");
     ASSERT_TRUE(u.bestand.indexkonfig_lesen("Alt", gelesen));
     EXPECT_EQ(gelesen, (Rverzliste{{"D:\\Musik\\", true, true, true}}));
+    // A lone "!" (or one before control characters only) is no folder and ends the list, never the root.
+    platform::write_file(u.bestand.indexverzeichnis() + "Kaputt.INI",
+                         std::string("[INDEXKONFIG]\r\nVerz1=/musik\r\nVerz2=!\x04\r\nVerz3=/x\r\n"));
+    ASSERT_TRUE(u.bestand.indexkonfig_lesen("Kaputt", gelesen));
+    EXPECT_EQ(gelesen, (Rverzliste{{"/musik/", true, true, true}}));
     EXPECT_FALSE(u.bestand.indexkonfig_lesen("Fehlt", gelesen));
     EXPECT_TRUE(gelesen.empty());
     EXPECT_TRUE(u.dialogs.entries().empty());
