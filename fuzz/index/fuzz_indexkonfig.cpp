@@ -30,13 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     pruefen(ordner);
     kk::db::fuzz::write_input(bestand.indexverzeichnis() + "fuzz.ini", data, size);
 
-    // The folder list: at most the number the reader takes, each entry a folder with its trailing separator.
+    // The folder list: at most the number the reader takes, each entry a folder with its trailing separator ("/"
+    // itself when the file names it).
     kk::indexing::Rverzliste liste;
     const bool gelesen = bestand.indexkonfig_lesen("fuzz", liste);
     pruefen(gelesen == !liste.empty());
     pruefen(liste.size() <= static_cast<std::size_t>(kk::indexing::indexkonfig_max));
     for (const auto &v : liste)
-        pruefen(v.verz.size() > 1 && (v.verz.back() == '/' || v.verz.back() == '\\'));
+        pruefen(!v.verz.empty() && (v.verz.back() == '/' || v.verz.back() == '\\'));
 
     // The path adaptation of the same file, applied to a Windows and a Linux path.
     kk::search::TIndexanpassung anpassung([](const std::string &n) { return bestand.konfigdatei(n); }, "/opt/kk/",
