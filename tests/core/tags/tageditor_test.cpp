@@ -101,7 +101,7 @@ TEST_F(TageditorTest, RenameWithinTheFolderOnly) {
     EXPECT_EQ(dialogs.last_text(), "Fehler beim Umbenennen der Datei");
     EXPECT_EQ(lesen(daneben), daneben_vorher);
     // Names that would leave the folder.
-    for (const std::string name : {"../weg.mp3", "unter/weg.mp3", "..", ""}) {
+    for (const char *name : {"../weg.mp3", "unter/weg.mp3", "..", ""}) {
         dialogs.clear();
         EXPECT_FALSE(e.umbenennen_in(name)) << name;
         EXPECT_EQ(dialogs.last_text(), "Fehler beim Umbenennen der Datei") << name;
