@@ -4,13 +4,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
-#include <sstream>
 
+#include "../common/mutagen.h"
 #include "cli_app.h"
 #include "cli_test_util.h"
 #include "platform/files.h"
-#include "platform/process.h"
 
 namespace fs = std::filesystem;
 using kk::cli::kFailed;
@@ -28,18 +26,10 @@ std::string lesen(const fs::path &p) {
 }
 
 // mutagen's view of a file, "KEY=value" lines; the ID3 dumper for MP3, the other for the rest.
-std::multimap<std::string, std::string> mutagen(const fs::path &datei) {
+kk::testing_common::MutagenWerte mutagen(const fs::path &datei) {
     const bool mp3 = datei.extension() == ".mp3";
-    const std::string skript = mp3 ? daten("tags", "make_fixtures.py") : daten("tags_formats", "make_fixtures.py");
-    std::string out, err;
-    EXPECT_EQ(kk::platform::run_and_capture("/usr/bin/python3", {skript, "dump", datei.string()}, &out, &err), 0)
-        << err;
-    std::multimap<std::string, std::string> w;
-    std::istringstream in(out);
-    for (std::string z; std::getline(in, z);)
-        if (auto eq = z.find('='); eq != std::string::npos)
-            w.emplace(z.substr(0, eq), z.substr(eq + 1));
-    return w;
+    return kk::testing_common::mutagen(
+        mp3 ? daten("tags", "make_fixtures.py") : daten("tags_formats", "make_fixtures.py"), datei.string());
 }
 
 struct CliTagsTest : ::testing::Test {

@@ -66,16 +66,10 @@ std::optional<std::string> dateilink(std::string_view p) {
 
 // A relative path in the list's folder, in the folder's own separator.
 std::string im_ordner(std::string_view ordner, std::string_view relativ) {
-    const bool windows = ordner.find('\\') != std::string_view::npos && ordner.find('/') == std::string_view::npos;
-    const char trenner = windows ? '\\' : '/';
-    if (!relativ.empty() && (relativ[0] == '\\' || relativ[0] == '/'))
-        relativ.remove_prefix(1);
+    const char trenner = pf::path_separator(ordner);
     std::string r(relativ);
-    std::replace(r.begin(), r.end(), windows ? '/' : '\\', trenner);
-    std::string o(ordner);
-    if (!o.empty() && o.back() != trenner)
-        o.push_back(trenner);
-    return o + r;
+    std::replace(r.begin(), r.end(), trenner == '/' ? '\\' : '/', trenner);
+    return pf::path_join(ordner, r);
 }
 
 } // namespace

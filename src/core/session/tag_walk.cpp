@@ -1,6 +1,7 @@
 #include "session/tag_walk.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "app/debug_log.h"
 #include "db/subfields.h"
@@ -9,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "search/ergebnisliste.h"
+#include "search/text_util.h"
 #include "search/zinf.h"
 
 namespace kk::session {
@@ -16,24 +18,6 @@ namespace kk::session {
 namespace pf = kk::platform;
 using tags::Rtageditextautorunaktion;
 using tags::Rtageditextoutaktion;
-
-namespace {
-
-std::int32_t zahl(const std::string &s) {
-    const std::string t = pf::trim_copy(s);
-    if (t.empty() || t.size() > 9 || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return 0;
-    return static_cast<std::int32_t>(std::stol(t));
-}
-
-// A new file name in the folder of a stored path, in that path's own spelling of the separator.
-std::string im_ordner(const std::string &gespeichert, const std::string &neuer_name) {
-    const char trenner =
-        gespeichert.find('/') == std::string::npos && gespeichert.find('\\') != std::string::npos ? '\\' : '/';
-    return std::string(pf::extract_file_dir(gespeichert)) + trenner + neuer_name;
-}
-
-} // namespace
 
 std::string TagWalk::pfad(std::int64_t zeile) {
     return s_.ergebnisliste().lesedaten(0, zeile);
@@ -76,7 +60,7 @@ void TagWalk::zeile_nachfuehren(std::int64_t zeile, const tags::RTagEditExt &ext
     if (!liste.lesedaten_row(zeile, row)) {
         s_.dialogs().warning("Daten konnten im Index nicht geändert werden! (lesen)");
     } else if (umbenannt && row.size() > 1) {
-        row[1] = im_ordner(row[1], media::dateiname_ohne_pfad(neu));
+        row[1] = pf::path_join(pf::extract_file_dir(row[1]), media::dateiname_ohne_pfad(neu));
         if (!liste.scheibedaten_row(zeile, row))
             s_.dialogs().warning("Daten konnten im Index nicht geändert werden! (schreiben)");
     }
@@ -139,7 +123,8 @@ void TagWalk::starten(TageditorFenster &fenster, Statusfenster &status) {
             ext.i_prevnext = true;
             const std::string zinf = liste.lesedaten(2, zeile);
             ext.i_gruppen = db::getsubfield(zinf, 10);
-            ext.i_wertung = zahl(db::getsubfield(zinf, 9));
+            ext.i_wertung = static_cast<std::int32_t>(
+                std::clamp<std::int64_t>(search::detail::ganzzahl_oder_0(db::getsubfield(zinf, 9)), 0, INT32_MAX));
         }
         ext.i_posinf = std::to_string(zeile + 1) + "/" + std::to_string(n);
         std::string datei = pfad(zeile);
@@ -169,11 +154,12 @@ void TagWalk::starten(TageditorFenster &fenster, Statusfenster &status) {
                 status.log().add_log(kopf + "keine Bewertung/Gruppen möglich, nicht geändert: " + datei);
                 continue;
             }
-            std::optional<TagVorher> vorher = merken(datei, true);
+            // What the file holds, as the editor has just read it.
+            TagVorher vorher{datei, true, e.erweiterter_tag().supportedtags(), std::nullopt, {}, {}};
             geaendert = e.automatik();
             status.log().add_log(kopf + (geaendert ? "" : "Fehler: ") + datei);
-            if (geaendert && vorher)
-                gemerkt_geschrieben(std::move(*vorher), e.pfad());
+            if (geaendert)
+                gemerkt_geschrieben(std::move(vorher), e.pfad());
         } else {
             std::optional<TagVorher> vorher = merken(datei, false);
             geaendert = fenster.anzeigen(datei, ext, s_.indexbestand().gruppenliste);

@@ -337,6 +337,12 @@ void Tageditor::leeren() {
     geaendert_ = datei_veraendert_ = geladen_ = false;
 }
 
+void Tageditor::vergessen() {
+    leeren();
+    pfad_.clear();
+    ext_ = nullptr;
+}
+
 bool Tageditor::laden(const std::string &pfad, RTagEditExt *ext) {
     leeren();
     pfad_ = pfad;
@@ -723,7 +729,7 @@ bool Tageditor::umbenennen_in(const std::string &neuer_name) {
         dialogs_.warning(umbenennfehler);
         return false;
     }
-    const std::string ziel = std::string(pf::extract_file_dir(pfad_)) + "/" + neuer_name;
+    const std::string ziel = pf::path_join(pf::extract_file_dir(pfad_), neuer_name);
     std::string fehler;
     if (!pf::rename_file(pfad_, ziel, false, &fehler)) {
         dialogs_.warning(umbenennfehler);

@@ -87,6 +87,8 @@ public:
     // Shows a file: clears everything, takes the presets of `ext` (may be null), loads the file. False when a tag
     // could not be loaded (the warning was shown). The changed flag is off afterwards.
     bool laden(const std::string &pfad, RTagEditExt *ext);
+    // Forgets the file when the window closes: everything empty as before the first `laden`.
+    void vergessen();
     // The automatic mode after `laden`: applies the passed rating and groups and saves. False when neither was
     // passed (warning), the file's tag cannot hold them (nothing written, nothing shown) or the save failed.
     bool automatik();

@@ -514,26 +514,15 @@ QWidget *TTageditor::rechte_seite() {
 // ---- Showing a file ----
 
 bool TTageditor::anzeigen(const std::string &pfad) {
-    kk::tags::gruppenarray gruppen = s_.indexbestand().gruppenliste;
     app::Debug_Log("DateiInfo: " + pfad);
-    if (isVisible()) {
-        app::Debug_Log("Tageditor ist bereits geöffnet: " + pfad);
-        return false;
-    }
-    gruppenwahl_->clear();
-    for (const std::string &g : gruppen)
-        gruppenwahl_->addItem(qs(g));
-    gruppenwahl_->setCurrentText({});
-    e_.laden(pfad, nullptr);
-    zeigen();
-    titel_setzen();
-    exec();
-    const bool r = e_.ergebnis();
-    e_.laden({}, nullptr);
-    return r;
+    return oeffnen(pfad, nullptr, s_.indexbestand().gruppenliste);
 }
 
 bool TTageditor::anzeigen(const std::string &pfad, kk::tags::RTagEditExt &ext, const kk::tags::gruppenarray &gruppen) {
+    return oeffnen(pfad, &ext, gruppen);
+}
+
+bool TTageditor::oeffnen(const std::string &pfad, kk::tags::RTagEditExt *ext, const kk::tags::gruppenarray &gruppen) {
     // One file at a time: a second call while the window is shown (a remote command) is refused.
     if (isVisible()) {
         app::Debug_Log("Tageditor ist bereits geöffnet: " + pfad);
@@ -543,15 +532,18 @@ bool TTageditor::anzeigen(const std::string &pfad, kk::tags::RTagEditExt &ext, c
     for (const std::string &g : gruppen)
         gruppenwahl_->addItem(qs(g));
     gruppenwahl_->setCurrentText({});
-    const bool geladen = e_.laden(pfad, &ext);
-    if (ext.i_aktion != kk::tags::Rtageditextautorunaktion::ia_ManLoad)
-        return geladen && e_.automatik();
-    zeigen();
-    titel_setzen();
-    exec();
-    const bool r = e_.ergebnis();
-    e_.laden({}, nullptr); // nothing of this file stays behind
-    return r;
+    const bool geladen = e_.laden(pfad, ext);
+    bool ergebnis;
+    if (ext && ext->i_aktion != kk::tags::Rtageditextautorunaktion::ia_ManLoad) {
+        ergebnis = geladen && e_.automatik();
+    } else {
+        zeigen();
+        titel_setzen();
+        exec();
+        ergebnis = e_.ergebnis();
+    }
+    e_.vergessen(); // nothing of this file stays behind
+    return ergebnis;
 }
 
 void TTageditor::titel_setzen() {

@@ -57,6 +57,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    bool oeffnen(const std::string &pfad, kk::tags::RTagEditExt *ext, const kk::tags::gruppenarray &gruppen);
     void bauen();
     QWidget *tag_seite();
     QWidget *v1_seite();

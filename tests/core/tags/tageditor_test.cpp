@@ -2,11 +2,8 @@
 // modes, saving read back by mutagen, and files left byte for byte alone where nothing is to be written.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <sstream>
-
+#include "../../common/mutagen.h"
 #include "platform/files.h"
-#include "platform/process.h"
 #include "tag_test_util.h"
 #include "tags/tageditor.h"
 #include "ui/recording_dialogs.h"
@@ -17,18 +14,11 @@ namespace {
 using namespace test;
 using ui::Answer;
 using ui::MessageKind;
-using Werte = std::multimap<std::string, std::string>;
+using Werte = kk::testing_common::MutagenWerte;
 
 // What mutagen reads from a file, "KEY=value" per line.
-Werte mutagen(const std::string &datei, const std::string &skript = fixture("make_fixtures.py")) {
-    std::string out, err;
-    EXPECT_EQ(platform::run_and_capture("/usr/bin/python3", {skript, "dump", datei}, &out, &err), 0) << err;
-    Werte w;
-    std::istringstream in(out);
-    for (std::string z; std::getline(in, z);)
-        if (auto eq = z.find('='); eq != std::string::npos)
-            w.emplace(z.substr(0, eq), z.substr(eq + 1));
-    return w;
+Werte mutagen(const std::string &datei) {
+    return kk::testing_common::mutagen(fixture("make_fixtures.py"), datei);
 }
 
 std::string eins(const Werte &w, const std::string &k) {
