@@ -150,6 +150,28 @@ bool copy_file_no_overwrite(const std::string &from, const std::string &to, std:
     return true;
 }
 
+bool copy_file_atomic(const std::string &from, const std::string &to, std::string *error) {
+    const std::string tmp = to + "." + format_compact_millis(now_local()) + "." + std::to_string(::getpid()) + ".tmp";
+    if (!copy_file_no_overwrite(from, tmp, error))
+        return false;
+    {
+        FileHandle f = FileHandle::open(tmp, FileHandle::Mode::ReadWrite, error);
+        if (!f.valid() || !f.sync()) {
+            if (f.valid())
+                set_error(error, tmp, errno);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+    }
+    if (::rename(tmp.c_str(), to.c_str()) != 0) {
+        set_error(error, to, errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    sync_folder(std::string(extract_file_dir(to)));
+    return true;
+}
+
 std::vector<std::string> list_files(const std::string &folder) {
     std::vector<std::string> out;
     DIR *d = ::opendir(folder.c_str());

@@ -23,6 +23,9 @@ bool remove_file(const std::string &path);
 bool rename_file(const std::string &from, const std::string &to, bool overwrite, std::string *error = nullptr);
 // Copies a file; fails when the target exists.
 bool copy_file_no_overwrite(const std::string &from, const std::string &to, std::string *error = nullptr);
+// Copies a file through a temporary file beside the target, replacing an existing target only once the copy is
+// complete and on disk.
+bool copy_file_atomic(const std::string &from, const std::string &to, std::string *error = nullptr);
 // Names (not paths) of the regular files in a folder, sorted by byte order.
 std::vector<std::string> list_files(const std::string &folder);
 

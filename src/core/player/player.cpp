@@ -344,6 +344,14 @@ bool TPlayerstarter::zeile_bereitstellen(std::int64_t zeile, std::string &datei,
     return dateibereitstellen(datei, umgebung_.konfig.DOWNLOADDIR, umgebung_.shell);
 }
 
+std::string player_fuer(const app::Konfig &k, const std::string &datei) {
+    if (k.STANDARDPLAYER)
+        return {};
+    if (k.VIDEOPLAYERGETRENNT && media::dateityp_in_liste(datei, media::videotypen()))
+        return k.VIDEOPLAYER;
+    return k.MP3PLAYER;
+}
+
 void TPlayerstarter::Abspielen(std::int64_t playrow) {
     liste_.display().repaint_list();
     std::string datei, indexname;
@@ -353,12 +361,7 @@ void TPlayerstarter::Abspielen(std::int64_t playrow) {
     app::Debug_Log("Datei abspielen: " + datei);
     auto &grid = liste_.grid();
     logstatistik(umgebung_, search::anzeigetext(grid.getcell(0, playrow)), datei, grid.getcell(2, playrow));
-    std::string player = k.MP3PLAYER;
-    if (k.STANDARDPLAYER)
-        player.clear();
-    else if (k.VIDEOPLAYERGETRENNT && media::dateityp_in_liste(datei, media::videotypen()))
-        player = k.VIDEOPLAYER;
-    player::playerstarten(umgebung_, player, "", datei, indexname, playrow);
+    player::playerstarten(umgebung_, player_fuer(k, datei), "", datei, indexname, playrow);
 }
 
 void TPlayerstarter::zu_playlist() {

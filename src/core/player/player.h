@@ -106,6 +106,10 @@ void logstatistik(Playerumgebung &u, const std::string &anzeigetext, const std::
 void playerstarten(Playerumgebung &u, const std::string &player, const std::string &parameter, std::string datei,
                    const std::string &indexname, std::int64_t zeile);
 
+// The player for playing `datei`: empty (the desktop's default program) with "STANDARDPLAYER", the video player for
+// a video file when "VIDEOPLAYERGETRENNT", else "MP3PLAYER".
+std::string player_fuer(const app::Konfig &k, const std::string &datei);
+
 // Pre-listens with the pre-listen player ("MP3PLAYERPRE").
 void vorhoeren(Playerumgebung &u, const std::string &datei, const std::string &indexname, std::int64_t zeile);
 
