@@ -15,6 +15,7 @@ PACKAGES=(
   openbox xdotool at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   # media fixtures and test oracles
   ffmpeg lame flac vorbis-tools opus-tools sox python3 python3-mutagen
+  mpv python3-gi gir1.2-totemplparser-1.0
   # Unicode data for scripts/make_fold_table.py only (the generated table is committed)
   unicode-data
   # benchmark peers (TagLib, SQLite)
