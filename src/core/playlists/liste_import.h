@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "playlists/m3u.h"
+
 namespace kk::search {
 class TErgebnisliste;
 }
@@ -98,7 +100,6 @@ struct Utf8Importoptionen {
 };
 // The "Squeezebox" preset; the window then shows text_squeezebox_hinweis.
 Utf8Importoptionen squeezebox_preset();
-inline constexpr const char *text_squeezebox_hinweis = "Bitte Pfadkonvertierung entsprechend Ihrer Playliste anpassen.";
 
 // The path one line of a UTF-8 list stands for, or nullopt for a line that names none. `ordner` is the folder of
 // the list file. After the replacement, the Linux option gives a drive or UNC path "\" for every "/"; absolute

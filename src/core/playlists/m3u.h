@@ -20,6 +20,11 @@
 namespace kk::playlists {
 
 inline constexpr const char *text_ungueltige_playliste = "Ungültige Playlistendatei!";
+// Asked before an existing list file is replaced (saving and exporting).
+inline constexpr const char *text_ueberschreiben =
+    "Playlistendatei existiert bereits, wollen Sie die Datei überschreiben?";
+// Shown after a "Squeezebox" preset was chosen (export and import alike).
+inline constexpr const char *text_squeezebox_hinweis = "Bitte Pfadkonvertierung entsprechend Ihrer Playliste anpassen.";
 
 struct M3uEintrag {
     std::string pfad;

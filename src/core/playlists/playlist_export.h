@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "playlists/m3u.h"
+
 namespace kk::db {
 class TdynGrid;
 }
@@ -26,10 +28,7 @@ namespace kk::playlists {
 
 inline constexpr const char *text_playliste_exportiert = "Playliste exportiert";
 // Asked by the caller before an existing target is replaced.
-inline constexpr const char *text_exportdatei_ueberschreiben =
-    "Playlistendatei existiert bereits, wollen Sie die Datei überschreiben?";
-// Shown after the Squeezebox preset was chosen.
-inline constexpr const char *text_squeezebox_hinweis = "Bitte Pfadkonvertierung entsprechend Ihrer Playliste anpassen.";
+inline constexpr const char *text_exportdatei_ueberschreiben = text_ueberschreiben;
 // Heads the list of entries that the ANSI format could not hold exactly.
 inline constexpr const char *text_ansi_nicht_darstellbar =
     "Folgende Einträge enthalten Zeichen, die im ANSI-Format nicht darstellbar sind (als \"?\" geschrieben):";

@@ -43,8 +43,6 @@ inline constexpr const char *text_datei_fehlt = "Datei %s existiert nicht!";
 inline constexpr const char *text_playliste_fehlt = "Playlistendatei existiert nicht!";
 inline constexpr const char *text_nicht_geladen = "Playliste wurde nicht geladen!";
 inline constexpr const char *text_nicht_gespeichert = "Playliste wurde nicht gespeichert!";
-inline constexpr const char *text_ueberschreiben =
-    "Playlistendatei existiert bereits, wollen Sie die Datei überschreiben?";
 inline constexpr const char *text_alle_entfernen = "Wollen Sie wirklich alle Dateien aus der Playliste entfernen?";
 inline constexpr const char *text_loeschen_frage = "Wollen Sie die Playliste %s löschen?";
 inline constexpr const char *text_loeschen_fehler = "Fehler beim Löschen der Playliste!";

@@ -19,6 +19,11 @@ Session::Session(app::Konfig &konfig, Orte orte, ui::Dialogs &dialogs, ui::Event
     thread_ = std::make_unique<search::Ttimerthread_inf>(liste_, konfig_, hauptthread_, pumpe_);
     liste_.thread_liest = [this] { return thread_->laeuft(); };
     player_ = std::make_unique<player::TPlayerstarter>(liste_, konfig_, dialogs_, orte_.programmversion);
+    playliste_ = std::make_unique<playlists::Tuserplayliste>(konfig_, dialogs_, player_->umgebung(), orte_.datenpfad);
+    // Hits go to the user playlist while its window is shown (the window sets playlist_sichtbar).
+    player_->playlist_addfile = [this](const std::string &datei, const std::string &inf, const std::string &inf2) {
+        playliste_->addfile(datei, inf, inf2, playlists::ans_ende, false);
+    };
     apply_settings(konfig_);
 }
 

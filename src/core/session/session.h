@@ -1,7 +1,7 @@
 // The objects one running program works on, built once and handed by reference to every window and command: the
 // settings, the index database, the index list, the path adaptation, the result list, the search, the
-// additional-information thread and the player starter. The desktop program and the command-line program build
-// them through this class alone.
+// additional-information thread, the player starter and the user playlist. The desktop program and the
+// command-line program build them through this class alone.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "db/dbdyngrid.h"
 #include "index/index_list.h"
 #include "player/player.h"
+#include "playlists/userplayliste.h"
 #include "search/ergebnisliste.h"
 #include "search/indexanpassung.h"
 #include "search/suche.h"
@@ -34,6 +35,9 @@ enum class Anlass : int {
     Indexverwaltung = 12,
     OeffnenMit = 13,
     AlleIndexdateien = 20,
+    ListeMarkieren = 32,
+    PlaylisteVorhoeren = 51,
+    PlaylisteKopieren = 52,
 };
 
 struct Orte {
@@ -65,6 +69,7 @@ public:
     search::TSuche &suche() { return suche_; }
     search::Ttimerthread_inf &zinfthread() { return *thread_; }
     player::TPlayerstarter &player() { return *player_; }
+    playlists::Tuserplayliste &playliste() { return *playliste_; }
 
     // The window that shows the result list; until one is attached nothing is shown and row 0 is current.
     void attach_display(ui::Display &display) { display_ = &display; }
@@ -120,6 +125,7 @@ private:
     search::TSuche suche_;
     std::unique_ptr<search::Ttimerthread_inf> thread_;
     std::unique_ptr<player::TPlayerstarter> player_;
+    std::unique_ptr<playlists::Tuserplayliste> playliste_;
     std::uint64_t suchlaeufe_ = 0;
 };
 
