@@ -5,6 +5,10 @@
 #include "gui/indexwindows/indexerstellen.h"
 #include "gui/indexwindows/indexverwaltung.h"
 #include "gui/indexwindows/statusframe.h"
+#include "gui/playlists/markierungsimport.h"
+#include "gui/playlists/playlistexport.h"
+#include "gui/playlists/playlistimport.h"
+#include "gui/playlists/userplayliste.h"
 #include "gui/tageditor/tageditor.h"
 #include "gui/viewers/exportliste.h"
 #include "gui/viewers/picview.h"
@@ -74,6 +78,19 @@ void Programm::fenster_eintragen() {
     });
     fenster_.add<Tpicview>([haupt, &s] { return std::make_unique<Tpicview>(s.dialogs(), haupt); });
     fenster_.add<TTageditor>([haupt, &s] { return std::make_unique<TTageditor>(s, haupt); }, Blocks::Yes);
+    fenster_.add<Tuserplayliste>(
+        [this, haupt, &s] { return std::make_unique<Tuserplayliste>(s, fenster_, *aktionen_, haupt); });
+    fenster_.add<Tuserplaylistenexport>([haupt, &s] { return std::make_unique<Tuserplaylistenexport>(s, haupt); },
+                                        Blocks::Yes);
+    fenster_.add<Tuserplaylistenimport>([haupt, &s] { return std::make_unique<Tuserplaylistenimport>(s, haupt); },
+                                        Blocks::Yes);
+    fenster_.add<Tmarkierungsimport>([haupt, &s] { return std::make_unique<Tmarkierungsimport>(s, haupt); },
+                                     Blocks::Yes);
+    // Hits go to the playlist while its window is shown, otherwise to the player's own list.
+    s.player().playlist_sichtbar = [this] {
+        const Tuserplayliste *p = fenster_.find<Tuserplayliste>();
+        return p && p->isVisible();
+    };
     fenster_.add<Texportliste>(
         [haupt, &s] { return std::make_unique<Texportliste>(s.ergebnisliste(), s.konfig(), s.dialogs(), haupt); });
 }

@@ -10,6 +10,7 @@
 #include "gui/app/qt_dialogs.h"
 #include "gui/app/window_registry.h"
 #include "gui/indexwindows/statusframe.h"
+#include "gui/playlists/markierungsimport.h"
 #include "gui/tageditor/tageditor.h"
 #include "gui/viewers/exportliste.h"
 #include "gui/viewers/picview.h"
@@ -56,6 +57,14 @@ RowActions::RowActions(kk::session::Session &session, WindowRegistry &fenster)
             liste.gridselect(0, n - 1, false);
     });
     keine_markieren = aktion(QStringLiteral("Alle Markierungen aufheben"), [&liste] { liste.griddeselectall(); });
+    liste_markieren = aktion(QStringLiteral("Mehrere Dateien markieren (Liste aus Text/CSV-Datei)"), [this, &liste] {
+        if (liste.trefferzahl() <= 0) {
+            s_.dialogs().warning("Sie müssen zuerst über die Suchfunktion Mediendateien suchen!");
+            return;
+        }
+        const kk::session::ThreadPause pause(s_, kk::session::Anlass::ListeMarkieren);
+        fenster_.get<Tmarkierungsimport>().anzeigen();
+    });
     markierte_hinzu = aktion(QStringLiteral("Alle markierten zu Playliste hinzufügen"),
                              [this] { player([](auto &p) { p.alle_zu_playlist(false); }); });
     gezeigte_hinzu = aktion(QStringLiteral("Alle gezeigten zu Playliste hinzufügen"),
@@ -95,9 +104,10 @@ QAction *RowActions::aktion(const QString &text, std::function<void()> befehl) {
 }
 
 QList<QAction *> RowActions::menu() const {
-    return {abspielen,      hinzufuegen,     vorhoeren,       tageditor,      infobox,    markieren,
-            alle_markieren, keine_markieren, markierte_hinzu, gezeigte_hinzu, loeschen,   markierte_loeschen,
-            cover,          oeffnen_mit,     verzeichnis,     exportieren,    spieldauer, tag_rueckgaengig};
+    return {abspielen,      hinzufuegen,    vorhoeren,          tageditor,       infobox,
+            markieren,      alle_markieren, keine_markieren,    liste_markieren, markierte_hinzu,
+            gezeigte_hinzu, loeschen,       markierte_loeschen, cover,           oeffnen_mit,
+            verzeichnis,    exportieren,    spieldauer,         tag_rueckgaengig};
 }
 
 bool RowActions::tageditor_oeffnen(const std::string &pfad) {

@@ -27,8 +27,8 @@ public:
     RowActions(kk::session::Session &session, WindowRegistry &fenster);
 
     QAction *abspielen, *hinzufuegen, *player_add, *vorhoeren, *tageditor, *infobox, *markieren, *alle_markieren,
-        *keine_markieren, *markierte_hinzu, *gezeigte_hinzu, *loeschen, *markierte_loeschen, *cover, *oeffnen_mit,
-        *verzeichnis, *exportieren, *spieldauer, *tag_rueckgaengig;
+        *keine_markieren, *liste_markieren, *markierte_hinzu, *gezeigte_hinzu, *loeschen, *markierte_loeschen, *cover,
+        *oeffnen_mit, *verzeichnis, *exportieren, *spieldauer, *tag_rueckgaengig;
 
     // The popup menu's entries in their order.
     QList<QAction *> menu() const;

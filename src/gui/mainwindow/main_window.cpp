@@ -34,6 +34,7 @@
 #include "gui/mainwindow/sort_menu.h"
 #include "gui/mainwindow/status_line.h"
 #include "gui/mainwindow/wait_panel.h"
+#include "gui/playlists/userplayliste.h"
 #include "gui/viewers/zinfviewer.h"
 #include "index/ordnervorschlag.h"
 #include "platform/files.h"
@@ -186,6 +187,10 @@ void TMainform::controls_anlegen() {
         grid_->setFocus();
     });
     connect(toolbar_, &ResultToolbar::zeigerAufKnopf, liste_, &ResultPanel::zeile_in_sicht);
+    connect(liste_, &ResultPanel::playliste, this, [this] {
+        if (fenster_.has<Tuserplayliste>())
+            fenster_.get<Tuserplayliste>().umschalten();
+    });
     connect(sortmenu_, &SortMenu::sortieren, this, &TMainform::sortieren);
     connect(sortmenu_, &SortMenu::mischen, this, [this] { sortieren(0, true); });
     connect(sortmenu_, &SortMenu::richtungGeaendert, this, [this](bool auf) { konfig().sortaufsteigend = auf; });
@@ -214,7 +219,10 @@ void TMainform::tastatur_anlegen() {
     kurz(QKeySequence(Qt::Key_F11), [this] {
         if (isActiveWindow())
             popup_->popup(mapToGlobal(QPoint(0, 0)));
+        else if (Tuserplayliste *p = playliste(); p && p->isActiveWindow())
+            p->popup_zeigen();
     });
+
     kurz(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { acttotrayExecute(); });
     kurz(QKeySequence(Qt::CTRL | Qt::Key_D), [] {});
 }
@@ -273,8 +281,24 @@ void TMainform::starttimerTimer() {
     QTimer::singleShot(500, this, &TMainform::start_abschliessen);
 }
 
+Tuserplayliste *TMainform::playliste() const {
+    return fenster_.has<Tuserplayliste>() ? fenster_.find<Tuserplayliste>() : nullptr;
+}
+
+void TMainform::playliste_starten() {
+    kk::playlists::Tuserplayliste &pl = s_.playliste();
+    pl.defaultladen();
+    const std::int64_t pos = konfig().userplaylistesavepos;
+    if (pos >= 0 && pos < pl.grid().rowcount())
+        pl.setzeile(pos);
+    // Started into the tray: the window opens when the program is restored.
+    if (konfig().USERPLAYLISTE && fenster_.has<Tuserplayliste>() && isVisible())
+        fenster_.get<Tuserplayliste>().anzeigen(true);
+}
+
 void TMainform::start_abschliessen() {
     startlogo_->hide();
+    playliste_starten();
     if (konfig().debugstart)
         kk::app::Debug_Init(kk::app::debug_startzeile(state_), state_.Datenpfad, s_.dialogs());
     if (isVisible()) {
@@ -452,6 +476,8 @@ void TMainform::handbuch_oeffnen() {
 void TMainform::acttotrayExecute() {
     tray_->show();
     hide();
+    if (Tuserplayliste *p = playliste())
+        p->hide();
 }
 
 void TMainform::aus_tray_wiederherstellen() {
@@ -459,6 +485,8 @@ void TMainform::aus_tray_wiederherstellen() {
     raise();
     activateWindow();
     tray_->hide();
+    if (konfig().USERPLAYLISTE && fenster_.has<Tuserplayliste>())
+        fenster_.get<Tuserplayliste>().anzeigen(true);
 }
 
 void TMainform::programm_beenden_tray() {
@@ -488,10 +516,21 @@ void TMainform::changeEvent(QEvent *event) {
 
 void TMainform::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
-    if (!isMinimized())
+    if (!isMinimized()) {
         SynSetupGrid();
+        if (Tuserplayliste *p = playliste(); p && p->angedockt()) {
+            p->setposition(true);
+            p->setgrid();
+        }
+    }
     if (startlogo_ && startlogo_->isVisible())
         startlogo_->zentrieren();
+}
+
+void TMainform::moveEvent(QMoveEvent *event) {
+    QMainWindow::moveEvent(event);
+    if (Tuserplayliste *p = playliste(); p && p->angedockt())
+        p->setposition(false);
 }
 
 void TMainform::closeEvent(QCloseEvent *event) {
@@ -521,6 +560,14 @@ void TMainform::shutdown() {
     guarded("Shutdown (DB)", [this] {
         grid_->grid_model()->bind(nullptr);
         s_.db().db_done();
+    });
+    guarded("Shutdown (Playliste)", [this] {
+        kk::playlists::Tuserplayliste &pl = s_.playliste();
+        konfig().userplaylistesavepos = static_cast<std::int32_t>(std::max<std::int64_t>(pl.zeile(), 0));
+        // Hidden, not closed: the window is to open again at the next start when it is open now.
+        if (Tuserplayliste *p = playliste())
+            p->hide();
+        pl.defaultspeichern();
     });
     guarded("Shutdown (Konfig)", [this] {
         // What the controls hold goes into the settings first.

@@ -35,6 +35,7 @@ class ResultToolbar;
 class RowActions;
 class SearchBar;
 class SortMenu;
+class Tuserplayliste;
 class StartLogo;
 class WaitPanel;
 class WindowRegistry;
@@ -118,6 +119,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -126,6 +128,10 @@ private:
     void index_schliessen(kk::session::Anlass anlass);
     void grid_klick();
     void start_abschliessen();
+    // The default playlist, its row and its window as the last run left them.
+    void playliste_starten();
+    // The playlist window when it has been made.
+    Tuserplayliste *playliste() const;
     void shutdown();
 
     kk::app::StartupState &state_;

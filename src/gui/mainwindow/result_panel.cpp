@@ -33,6 +33,8 @@ ResultPanel::ResultPanel(kk::session::Session &session, QWidget *parent) : QWidg
         knopf(QStringLiteral("vorh."), QStringLiteral("btnPrev"), QStringLiteral("Vorheriger Titel"));
     QPushButton *btnnext =
         knopf(QStringLiteral("nächst."), QStringLiteral("btnnext"), QStringLiteral("Nächster Titel"));
+    QPushButton *btnplaylist =
+        knopf(QStringLiteral("Playliste"), QStringLiteral("btnplaylist"), QStringLiteral("Playliste zeigen"));
     btnSize_ = knopf(QStringLiteral("<  >"), QStringLiteral("btnSize"), QStringLiteral("Spaltenbreite"));
     btnSize_->installEventFilter(this);
     count_label_ = new QLabel(QStringLiteral("(- -)"), this);
@@ -47,7 +49,7 @@ ResultPanel::ResultPanel(kk::session::Session &session, QWidget *parent) : QWidg
     rbrunning_->setToolTip(QStringLiteral("Zusatzinformationen werden eingelesen"));
     rbrunning_->hide();
     auto *knoepfe = new QVBoxLayout;
-    for (QPushButton *b : {btnsort, btnPrev, btnnext, btnSize_})
+    for (QPushButton *b : {btnsort, btnPrev, btnnext, btnplaylist, btnSize_})
         knoepfe->addWidget(b);
     knoepfe->addStretch(1);
     knoepfe->addWidget(rbrunning_, 0, Qt::AlignHCenter);
@@ -57,6 +59,7 @@ ResultPanel::ResultPanel(kk::session::Session &session, QWidget *parent) : QWidg
     connect(btnsort, &QPushButton::clicked, this, &ResultPanel::sortieren);
     connect(btnPrev, &QPushButton::clicked, this, &ResultPanel::vorherige);
     connect(btnnext, &QPushButton::clicked, this, &ResultPanel::naechste);
+    connect(btnplaylist, &QPushButton::clicked, this, &ResultPanel::playliste);
 }
 
 void ResultPanel::nach_suche_anzeigen() {

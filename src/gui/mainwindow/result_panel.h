@@ -1,6 +1,6 @@
-// The result list with the buttons beside it ("Sortieren", "vorh.", "nächst.", the column-width button), the
-// running indicator of the additional-information thread and the hit counter. It lays out the list's columns
-// from the settings and keeps the current row in sight.
+// The result list with the buttons beside it ("Sortieren", "vorh.", "nächst.", "Playliste", the column-width button),
+// the running indicator of the additional-information thread and the hit counter. It lays out the list's columns from
+// the settings and keeps the current row in sight.
 #pragma once
 
 #include <QWidget>
@@ -39,6 +39,7 @@ signals:
     void sortieren();
     void vorherige();
     void naechste();
+    void playliste();
 
 protected:
     bool eventFilter(QObject *obj, QEvent *event) override;
