@@ -1,11 +1,19 @@
 #include "cli_util.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/ini_file.h"
 #include "app/os_api.h"
+#include "db/subfields.h"
+#include "index/index_record.h"
 #include "media/file_types.h"
+#include "platform/escape.h"
 #include "platform/system.h"
+#include "platform/text.h"
+#include "search/ergebnisliste.h"
+#include "search/text_util.h"
+#include "search/zinf.h"
 
 namespace kk::cli {
 
@@ -55,6 +63,168 @@ std::string json(std::string_view s) {
         }
     }
     return r + "\"";
+}
+
+namespace {
+namespace pf = kk::platform;
+namespace se = kk::search;
+} // namespace
+
+bool suchoptionen_lesen(const std::vector<std::string> &args, bool mit_json, Suchoptionen &o, std::ostream &err,
+                        const WeitereOption &weitere) {
+    auto buchstabe = [&](const std::string &name, const std::string &wert, const char *erlaubt,
+                         std::optional<char> &ziel) {
+        if (wert.size() != 1 || std::string_view(erlaubt).find(wert[0]) == std::string_view::npos) {
+            err << name << ": erlaubt ist eines von " << erlaubt;
+            return false;
+        }
+        ziel = wert[0];
+        return true;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        auto wert = [&](std::string &w) {
+            if (i + 1 >= args.size()) {
+                err << a << " braucht einen Wert";
+                return false;
+            }
+            w = args[++i];
+            return true;
+        };
+        std::string w;
+        if (a == "--all") {
+            o.alle = true;
+        } else if (a == "--desc") {
+            o.absteigend = true;
+        } else if (a == "--shuffle") {
+            o.mischen = true;
+        } else if (a == "--json" && mit_json) {
+            o.als_json = true;
+        } else if (a == "--index") {
+            if (!wert(w))
+                return false;
+            o.index = w;
+        } else if (a == "--input") {
+            if (!wert(w))
+                return false;
+            o.eingabe = w;
+        } else if (a == "--mode") {
+            if (!wert(w) || !buchstabe(a, w, "guon", o.verfahren))
+                return false;
+        } else if (a == "--source") {
+            if (!wert(w) || !buchstabe(a, w, "taglw", o.quelle))
+                return false;
+        } else if (a == "--media") {
+            if (!wert(w) || !buchstabe(a, w, "avl", o.medien))
+                return false;
+        } else if (a == "--sort") {
+            if (!wert(w))
+                return false;
+            o.sortierung = std::atoi(w.c_str());
+            if (o.sortierung < 1 || o.sortierung > se::sortierarten) {
+                err << "--sort: 1 bis 16";
+                return false;
+            }
+        } else if (const int genommen = weitere ? weitere(args, i, err) : 0; genommen != 0) {
+            if (genommen < 0)
+                return false;
+        } else if (a.rfind("--", 0) == 0) {
+            err << "Unbekannte Option: " << a;
+            return false;
+        } else {
+            o.text += (o.text_gegeben ? " " : "") + a;
+            o.text_gegeben = true;
+        }
+    }
+    if (o.index && o.alle) {
+        err << "--index und --all schließen sich aus";
+        return false;
+    }
+    if (!o.text_gegeben) {
+        err << "SUCHTEXT fehlt";
+        return false;
+    }
+    return true;
+}
+
+bool index_waehlen(ui::Dialogs &dialogs, indexing::Indexbestand &bestand, app::Konfig &k, const Suchoptionen &o) {
+    if (o.alle)
+        k.SUCHEINALLENLISTEN = true;
+    if (o.index)
+        k.SUCHEINALLENLISTEN = false;
+    indexing::Indexwahl &wahl = bestand.cbindexwahl;
+    bestand.indexliste_fuellen(true);
+    if (o.index) {
+        const std::string gesucht = media::grossbuchstaben(pf::trim(*o.index));
+        int gefunden = -1;
+        for (std::size_t i = 0; i < bestand.indexnamenliste.size(); ++i)
+            if (media::grossbuchstaben(bestand.indexnamenliste[i]) == gesucht)
+                gefunden = static_cast<int>(i);
+        if (gefunden < 0) {
+            dialogs.warning("Index \"" + pf::trim_copy(*o.index) + "\" existiert nicht");
+            return false;
+        }
+        wahl.select(gefunden);
+    } else if (wahl.itemindex < 0 && !bestand.indexnamenliste.empty()) {
+        wahl.select(0); // no remembered choice: the first index, as a fresh main window shows it
+    }
+    return true;
+}
+
+bool suchen(ui::Dialogs &dialogs, Suchlauf &s, const Suchoptionen &o) {
+    app::Konfig &k = s.konfig;
+    if (o.verfahren)
+        k.Suchverfahren = std::string(1, *o.verfahren);
+    if (o.quelle)
+        k.Suchquelle = std::string(1, *o.quelle);
+    if (o.medien)
+        k.Suchenach = std::string(1, *o.medien);
+    if (!index_waehlen(dialogs, s.bestand, k, o))
+        return false;
+    se::suche_starten(s.suche, s.bestand, k, o.text);
+    if (!s.bestand.index_offen())
+        return false;
+    if (o.mischen)
+        s.liste.suchergebnis_sortieren(0, true);
+    else if (o.sortierung > 0)
+        s.liste.suchergebnis_sortieren(o.sortierung, !o.absteigend);
+    return true;
+}
+
+void treffer_ausgeben(std::ostream &out, Suchlauf &s, bool als_json,
+                      const std::function<bool(std::int64_t zeile)> &auswahl) {
+    se::TErgebnisliste &l = s.liste;
+    const std::int64_t n = l.trefferzahl();
+    std::int64_t ausgegeben = 0;
+    if (als_json)
+        out << "[";
+    for (std::int64_t r = 0; r < n; ++r) {
+        if (auswahl && !auswahl(r))
+            continue;
+        std::string info;
+        if (s.konfig.Zusatzinfosladen)
+            se::rowinf(l, s.konfig, r, false, info);
+        const std::string name = se::anzeigetext(l.grid().getcell(0, r));
+        const std::string pfad = l.lesedaten(0, r);
+        const std::string index = l.lesedaten(1, r);
+        if (als_json) {
+            const std::string zinf = l.lesedaten(2, r);
+            std::vector<std::string_view> teile = db::split_subfields(zinf);
+            teile.resize(indexing::zinf_anzahl);
+            out << (ausgegeben ? ",\n " : "\n ") << "{\"name\": " << json(name) << ", \"path\": " << json(pfad)
+                << ", \"index\": " << json(index) << ", \"row\": " << l.grid().getcell(2, r) << ", \"zinf\": [";
+            for (std::size_t i = 0; i < teile.size(); ++i)
+                out << (i ? ", " : "") << json(pf::trim(teile[i]));
+            out << "]}";
+        } else {
+            // Control characters in a name are escaped (as `ls -b` does): one hit stays one line.
+            out << pf::escape_control(name) << '\t' << pf::escape_control(pfad) << '\t' << pf::escape_control(index)
+                << '\t' << pf::escape_control(se::detail::ersetzen(info, se::zinf_trenner, " | ")) << '\n';
+        }
+        ++ausgegeben;
+    }
+    if (als_json)
+        out << (ausgegeben ? "\n]\n" : "]\n");
 }
 
 } // namespace kk::cli
