@@ -19,6 +19,22 @@ void set_error(std::string *error, const std::string &path, int err) {
         *error = path + ": " + error_text(err);
 }
 
+// A name beside `path` for the file that replaces it once complete.
+std::string temporaerer_name(const std::string &path) {
+    return path + "." + format_compact_millis(now_local()) + "." + std::to_string(::getpid()) + ".tmp";
+}
+
+// The complete temporary file takes the place of `path` (gone again when that fails).
+bool an_die_stelle(const std::string &tmp, const std::string &path, std::string *error) {
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        set_error(error, path, errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    sync_folder(std::string(extract_file_dir(path)));
+    return true;
+}
+
 } // namespace
 
 std::string error_text(int err) {
@@ -151,7 +167,7 @@ bool copy_file_no_overwrite(const std::string &from, const std::string &to, std:
 }
 
 bool copy_file_atomic(const std::string &from, const std::string &to, std::string *error) {
-    const std::string tmp = to + "." + format_compact_millis(now_local()) + "." + std::to_string(::getpid()) + ".tmp";
+    const std::string tmp = temporaerer_name(to);
     if (!copy_file_no_overwrite(from, tmp, error))
         return false;
     {
@@ -163,13 +179,7 @@ bool copy_file_atomic(const std::string &from, const std::string &to, std::strin
             return false;
         }
     }
-    if (::rename(tmp.c_str(), to.c_str()) != 0) {
-        set_error(error, to, errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    sync_folder(std::string(extract_file_dir(to)));
-    return true;
+    return an_die_stelle(tmp, to, error);
 }
 
 std::vector<std::string> list_files(const std::string &folder) {
@@ -193,20 +203,25 @@ std::optional<std::string> read_file(const std::string &path, std::string *error
     FileHandle f = FileHandle::open(path, FileHandle::Mode::Read, error);
     if (!f.valid())
         return std::nullopt;
+    // Read straight into a string of the file's size; a file that grows meanwhile is read to its end in pieces.
     std::string data;
-    char buf[1 << 16];
+    struct stat st {};
+    if (::fstat(f.fd(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        data.resize(static_cast<std::size_t>(st.st_size));
     std::uint64_t off = 0;
     for (;;) {
-        long long n = f.read_at(off, buf, sizeof buf);
+        if (off == data.size())
+            data.resize(data.size() + (1 << 16));
+        long long n = f.read_at(off, data.data() + off, data.size() - off);
         if (n < 0) {
             set_error(error, path, errno);
             return std::nullopt;
         }
         if (n == 0)
             break;
-        data.append(buf, static_cast<std::size_t>(n));
         off += static_cast<std::uint64_t>(n);
     }
+    data.resize(off);
     return data;
 }
 
@@ -231,7 +246,7 @@ bool sync_folder(const std::string &folder) {
 }
 
 bool write_file_atomic(const std::string &path, std::string_view data, std::string *error) {
-    std::string tmp = path + "." + format_compact_millis(now_local()) + "." + std::to_string(::getpid()) + ".tmp";
+    const std::string tmp = temporaerer_name(path);
     {
         int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
@@ -249,13 +264,7 @@ bool write_file_atomic(const std::string &path, std::string_view data, std::stri
             return false;
         }
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        set_error(error, path, errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    sync_folder(std::string(extract_file_dir(path)));
-    return true;
+    return an_die_stelle(tmp, path, error);
 }
 
 FileHandle &FileHandle::operator=(FileHandle &&o) noexcept {

@@ -1,15 +1,13 @@
 #include "platform/paths.h"
 
+#include "platform/text.h"
+
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 namespace kk::platform {
 namespace {
-
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 std::size_t last_separator(std::string_view path) {
     PathForm form = path_form(path);
@@ -58,7 +56,7 @@ bool is_under(std::string_view path, std::string_view folder) {
 } // namespace
 
 PathForm path_form(std::string_view path) {
-    if (path.size() >= 2 && is_letter(path[0]) && path[1] == ':')
+    if (path.size() >= 2 && is_ascii_letter(path[0]) && path[1] == ':')
         return PathForm::Drive;
     if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\')
         return PathForm::Unc;

@@ -26,6 +26,11 @@ std::string utf8_to_cp1252(std::string_view utf8, char replacement = '?', bool *
 // True when every character of the UTF-8 text exists in Windows-1252.
 bool fits_cp1252(std::string_view utf8);
 
+// "A"-"Z" and "a"-"z" only.
+inline bool is_ascii_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // The "ANSI" read rule: bytes that form valid UTF-8 are taken as UTF-8, anything else as Windows-1252.
 std::string ansi_to_utf8(std::string_view bytes);
 

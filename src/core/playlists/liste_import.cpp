@@ -20,10 +20,6 @@ namespace md = kk::media;
 
 namespace {
 
-bool buchstabe(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 bool ist_trenner(char c) {
     return c == '/' || c == '\\';
 }
@@ -136,33 +132,14 @@ std::string ersetzen(std::string_view s, std::string_view von, std::string_view 
     return out;
 }
 
-// A relative path in the list's folder, in the folder's own separator.
-std::string im_ordner(std::string_view ordner, std::string_view relativ) {
-    const char trenner = pf::path_separator(ordner);
-    std::string r(relativ);
-    std::replace(r.begin(), r.end(), trenner == '/' ? '\\' : '/', trenner);
-    return pf::path_join(ordner, r);
-}
-
 // The lines of a list read as ANSI text: a UTF-8 mark skipped, any line end, each line decoded on its own.
 std::optional<std::vector<std::string>> ansi_zeilen(const std::string &datei, std::string &fehler) {
+    std::vector<std::string> zeilen;
     std::string err;
-    const auto bytes = pf::read_file(datei, &err);
-    if (!bytes) {
+    if (!ansi_zeilen_lesen(
+            datei, [&](std::string &&z) { zeilen.push_back(std::move(z)); }, err)) {
         fehler = einlesefehler(err);
         return std::nullopt;
-    }
-    std::string_view rest(*bytes);
-    if (rest.starts_with("\xEF\xBB\xBF"))
-        rest.remove_prefix(3);
-    std::vector<std::string> zeilen;
-    while (!rest.empty()) {
-        const std::size_t ende = rest.find_first_of("\r\n");
-        zeilen.push_back(pf::ansi_to_utf8(rest.substr(0, ende)));
-        if (ende == std::string_view::npos)
-            break;
-        rest.remove_prefix(rest[ende] == '\r' && ende + 1 < rest.size() && rest[ende + 1] == '\n' ? ende + 2
-                                                                                                  : ende + 1);
     }
     return zeilen;
 }
@@ -191,8 +168,8 @@ std::string nur_wortzeichen(std::string_view s) {
         const std::size_t n = std::min(zeichenlaenge(s[i]), s.size() - i);
         const std::string_view z = s.substr(i, n);
         i += n;
-        const bool bleibt = (n == 1 && ((z[0] >= '0' && z[0] <= '9') || buchstabe(z[0]))) || z == "Ä" || z == "Ö" ||
-                            z == "Ü" || z == "ä" || z == "ö" || z == "ü" || z == "ß";
+        const bool bleibt = (n == 1 && ((z[0] >= '0' && z[0] <= '9') || pf::is_ascii_letter(z[0]))) || z == "Ä" ||
+                            z == "Ö" || z == "Ü" || z == "ä" || z == "ö" || z == "ü" || z == "ß";
         if (bleibt)
             out.append(z);
         else
@@ -376,8 +353,10 @@ std::optional<std::vector<std::string>> import_ansi(const std::string &datei, co
         if (pf::trim(zeile).empty())
             continue;
         std::string wert = zeileauswerten(zeile, leser);
-        if (!wert.empty() && wert[0] != '#' && wert[0] != '[')
-            dateien.push_back(std::move(wert));
+        if (wert.empty() || wert[0] == '#' || wert[0] == '[')
+            continue;
+        // A relative name means the list's folder, not wherever the playlist is stored later.
+        dateien.push_back(istabsolut(wert) ? std::move(wert) : im_ordner(pf::extract_file_dir(datei), wert));
     }
     return dateien;
 }
@@ -402,7 +381,7 @@ std::optional<std::string> utf8_zeile_pfad(std::string_view zeile, const Utf8Imp
     if (istabsolut(p))
         return p;
     // "\Musik\a.mp3" lies below the list's folder, and so does a relative path ("Musik/a.mp3").
-    if (p[0] == '\\' || buchstabe(p[0]))
+    if (p[0] == '\\' || pf::is_ascii_letter(p[0]))
         return im_ordner(ordner, p);
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "playlists/m3u.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "media/bytes_text.h"
 #include "media/file_types.h"
@@ -15,17 +16,13 @@ namespace md = kk::media;
 
 namespace {
 
-bool buchstabe(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // "scheme://…": a letter, then letters, digits, "+", "-" or ".", then "://".
 bool hat_schema(std::string_view p) {
     const std::size_t d = p.find("://");
-    if (d == std::string_view::npos || d == 0 || !buchstabe(p[0]))
+    if (d == std::string_view::npos || d == 0 || !pf::is_ascii_letter(p[0]))
         return false;
     return std::all_of(p.begin(), p.begin() + static_cast<long>(d), [](char c) {
-        return buchstabe(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+        return pf::is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
     });
 }
 
@@ -64,7 +61,8 @@ std::optional<std::string> dateilink(std::string_view p) {
     return out;
 }
 
-// A relative path in the list's folder, in the folder's own separator.
+} // namespace
+
 std::string im_ordner(std::string_view ordner, std::string_view relativ) {
     const char trenner = pf::path_separator(ordner);
     std::string r(relativ);
@@ -72,89 +70,168 @@ std::string im_ordner(std::string_view ordner, std::string_view relativ) {
     return pf::path_join(ordner, r);
 }
 
-} // namespace
-
 bool istabsolut(std::string_view pfad) {
     if (pfad.starts_with('/'))
         return true;
     if (pfad.size() < 3)
         return false;
-    if (buchstabe(pfad[0]) && pfad[1] == ':')
+    if (pf::is_ascii_letter(pfad[0]) && pfad[1] == ':')
         return true;
     return pfad.starts_with("\\\\") || hat_schema(pfad);
 }
 
-std::optional<std::vector<M3uEintrag>> m3u_auswerten(std::string_view bytes, std::string_view ordner,
-                                                     std::string &fehler) {
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        bytes.remove_prefix(3);
-    std::vector<M3uEintrag> out;
-    bool kopf = false;
-    std::optional<std::string> titel;
-    while (!bytes.empty()) {
-        const std::size_t ende = bytes.find_first_of("\r\n");
-        const std::string_view roh = bytes.substr(0, ende);
-        if (ende == std::string_view::npos) {
-            bytes = {};
-        } else {
-            // CR LF, LF or a lone CR end a line.
-            const std::size_t weiter =
-                bytes[ende] == '\r' && ende + 1 < bytes.size() && bytes[ende + 1] == '\n' ? ende + 2 : ende + 1;
-            bytes.remove_prefix(weiter);
+namespace {
+
+// Splits blocks of bytes into lines; a CR at the end of a block waits for the next one (it may be a CR LF).
+class Zeilenteiler {
+public:
+    explicit Zeilenteiler(const Zeilenempfaenger &zeile) : zeile_(zeile) {}
+
+    void daten(std::string_view block, bool letzter) {
+        std::string_view b = block;
+        if (!rest_.empty()) {
+            rest_.append(block);
+            b = rest_;
         }
-        const std::string zeile = pf::trim_copy(md::bytes_zu_text(roh, md::CP_ANSI));
-        if (!kopf) {
-            if (pf::ascii_upper(zeile) != "#EXTM3U") {
-                fehler = text_ungueltige_playliste;
-                return std::nullopt;
+        if (anfang_) {
+            if (b.size() < 3 && !letzter && std::string_view("\xEF\xBB\xBF").starts_with(b)) {
+                behalten(b);
+                return;
             }
-            kopf = true;
-            continue;
+            anfang_ = false;
+            if (b.starts_with("\xEF\xBB\xBF"))
+                b.remove_prefix(3);
+        }
+        while (!b.empty()) {
+            // Two searches per line, not one per byte.
+            const char *a = b.data();
+            const auto *lf = static_cast<const char *>(std::memchr(a, '\n', b.size()));
+            const std::size_t bis_lf = lf ? static_cast<std::size_t>(lf - a) : b.size();
+            const auto *cr = static_cast<const char *>(std::memchr(a, '\r', bis_lf));
+            const std::size_t ende = cr ? static_cast<std::size_t>(cr - a) : bis_lf;
+            if (!letzter && (ende == b.size() || (b[ende] == '\r' && ende + 1 == b.size())))
+                break; // the line goes on in the next block
+            zeile_(pf::ansi_to_utf8(b.substr(0, ende)));
+            if (ende == b.size()) {
+                b = {};
+                break;
+            }
+            b.remove_prefix(b[ende] == '\r' && ende + 1 < b.size() && b[ende + 1] == '\n' ? ende + 2 : ende + 1);
+        }
+        behalten(b);
+    }
+
+private:
+    void behalten(std::string_view b) {
+        // `b` may point into rest_ itself.
+        std::string neu(b);
+        rest_.swap(neu);
+    }
+
+    const Zeilenempfaenger &zeile_;
+    std::string rest_;
+    bool anfang_ = true;
+};
+
+// Turns the lines of a list into entries.
+class M3uLeser {
+public:
+    explicit M3uLeser(std::string_view ordner) : ordner_(ordner) {}
+
+    void zeile(std::string &&roh) {
+        if (ungueltig_)
+            return;
+        const std::string zeile = pf::trim_copy(roh);
+        if (!kopf_) {
+            if (pf::ascii_upper(zeile) != "#EXTM3U")
+                ungueltig_ = true;
+            kopf_ = true;
+            return;
         }
         if (zeile.empty())
-            continue;
+            return;
         if (zeile.size() >= 7 && pf::ascii_upper(std::string_view(zeile).substr(0, 7)) == "#EXTINF") {
             const std::size_t komma = zeile.find(',');
-            titel =
+            titel_ =
                 komma == std::string::npos ? std::string() : pf::trim_copy(std::string_view(zeile).substr(komma + 1));
-            continue;
+            return;
         }
         if (zeile[0] == '#')
-            continue;
+            return;
         M3uEintrag e;
         if (auto p = dateilink(zeile))
-            e.pfad = *p;
+            e.pfad = std::move(*p);
         else if (istabsolut(zeile))
             e.pfad = zeile;
         else
-            e.pfad = im_ordner(ordner, zeile);
-        if (titel) {
-            const std::size_t strich = titel->find('|');
-            e.titel = pf::trim_copy(std::string_view(*titel).substr(0, strich));
+            e.pfad = im_ordner(ordner_, zeile);
+        if (titel_) {
+            const std::size_t strich = titel_->find('|');
+            e.titel = pf::trim_copy(std::string_view(*titel_).substr(0, strich));
             if (strich != std::string::npos)
-                e.zweiter = pf::trim_copy(std::string_view(*titel).substr(strich + 1));
+                e.zweiter = pf::trim_copy(std::string_view(*titel_).substr(strich + 1));
         }
         // Without a title the file's name stands for it (the extension dropped, however long).
         if (e.titel.empty())
             e.titel = md::dateiname_ohne_endung(md::dateiname_ohne_pfad(e.pfad));
-        titel.reset();
-        out.push_back(std::move(e));
+        titel_.reset();
+        eintraege_.push_back(std::move(e));
     }
-    if (!kopf) {
-        fehler = text_ungueltige_playliste;
-        return std::nullopt;
+
+    std::optional<std::vector<M3uEintrag>> ergebnis(std::string &fehler) {
+        if (!kopf_ || ungueltig_) {
+            fehler = text_ungueltige_playliste;
+            return std::nullopt;
+        }
+        return std::move(eintraege_);
     }
-    return out;
+
+private:
+    std::string_view ordner_;
+    bool kopf_ = false, ungueltig_ = false;
+    std::optional<std::string> titel_;
+    std::vector<M3uEintrag> eintraege_;
+};
+
+} // namespace
+
+void ansi_zeilen_zerlegen(std::string_view bytes, const Zeilenempfaenger &zeile) {
+    Zeilenteiler(zeile).daten(bytes, true);
+}
+
+bool ansi_zeilen_lesen(const std::string &datei, const Zeilenempfaenger &zeile, std::string &fehler) {
+    pf::FileHandle f = pf::FileHandle::open(datei, pf::FileHandle::Mode::Read, &fehler);
+    if (!f.valid())
+        return false;
+    Zeilenteiler teiler(zeile);
+    std::string block(1 << 16, '\0');
+    std::uint64_t pos = 0;
+    for (;;) {
+        const long long n = f.read_at(pos, block.data(), block.size());
+        if (n < 0) {
+            fehler = datei + ": " + pf::error_text(errno);
+            return false;
+        }
+        teiler.daten(std::string_view(block.data(), static_cast<std::size_t>(n)), n == 0);
+        if (n == 0)
+            return true;
+        pos += static_cast<std::uint64_t>(n);
+    }
+}
+
+std::optional<std::vector<M3uEintrag>> m3u_auswerten(std::string_view bytes, std::string_view ordner,
+                                                     std::string &fehler) {
+    M3uLeser leser(ordner);
+    ansi_zeilen_zerlegen(bytes, [&](std::string &&z) { leser.zeile(std::move(z)); });
+    return leser.ergebnis(fehler);
 }
 
 std::optional<std::vector<M3uEintrag>> m3u_lesen(const std::string &datei, std::string &fehler) {
-    std::string err;
-    auto bytes = pf::read_file(datei, &err);
-    if (!bytes) {
-        fehler = err;
+    M3uLeser leser(pf::extract_file_dir(datei));
+    if (!ansi_zeilen_lesen(
+            datei, [&](std::string &&z) { leser.zeile(std::move(z)); }, fehler))
         return std::nullopt;
-    }
-    return m3u_auswerten(*bytes, pf::extract_file_dir(datei), fehler);
+    return leser.ergebnis(fehler);
 }
 
 std::string m3u_text(const std::vector<M3uEintrag> &eintraege) {

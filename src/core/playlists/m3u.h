@@ -12,6 +12,7 @@
 // replaces the old list only when it is complete.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,15 @@ struct M3uEintrag {
 
 // True for a path that needs no folder in front (see above); otherwise false below three characters.
 bool istabsolut(std::string_view pfad);
+// A relative path in a list's folder, in that folder's own separator.
+std::string im_ordner(std::string_view ordner, std::string_view relativ);
+
+// The lines of a list as the program reads "ANSI" text: a UTF-8 mark at the start skipped, CR LF, LF or a lone CR
+// end a line, each line decoded on its own (valid UTF-8 as UTF-8, anything else as Windows-1252). From bytes in
+// memory, or from a file read in blocks (never whole); false with the reason when the file cannot be read.
+using Zeilenempfaenger = std::function<void(std::string &&zeile)>;
+void ansi_zeilen_zerlegen(std::string_view bytes, const Zeilenempfaenger &zeile);
+bool ansi_zeilen_lesen(const std::string &datei, const Zeilenempfaenger &zeile, std::string &fehler);
 
 // The entries of a list held in memory; `ordner` is the folder of the list file for relative paths. nullopt with
 // text_ungueltige_playliste when the first line is not "#EXTM3U".

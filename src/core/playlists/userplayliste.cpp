@@ -142,17 +142,17 @@ bool Tuserplayliste::addfile(const std::string &datei, const std::string &inf, c
     return true;
 }
 
-void Tuserplayliste::anhaengen(const std::vector<M3uEintrag> &eintraege) {
+void Tuserplayliste::anhaengen(std::vector<M3uEintrag> eintraege) {
     if (eintraege.empty())
         return;
     const std::int64_t start = leer() ? 0 : grid_.rowcount();
     const auto n = static_cast<std::int64_t>(eintraege.size());
     grid_.setrowcount(start + n);
-    auto at = [&](std::int64_t i) -> const M3uEintrag & { return eintraege[static_cast<std::size_t>(i)]; };
+    auto at = [&](std::int64_t i) -> M3uEintrag & { return eintraege[static_cast<std::size_t>(i)]; };
     grid_.fill_cells(0, start, n,
                      [&](std::int64_t i, std::string &cell) { cell = ohne_markierung(at(i).titel, at(i).pfad); });
-    grid_.fill_cells(1, start, n, [&](std::int64_t i, std::string &cell) { cell = at(i).zweiter; });
-    grid_.fill_cells(2, start, n, [&](std::int64_t i, std::string &cell) { cell = at(i).pfad; });
+    grid_.fill_cells(1, start, n, [&](std::int64_t i, std::string &cell) { cell = std::move(at(i).zweiter); });
+    grid_.fill_cells(2, start, n, [&](std::int64_t i, std::string &cell) { cell = std::move(at(i).pfad); });
 }
 
 M3uEintrag Tuserplayliste::eintrag_aus_datei(const std::string &datei) const {
@@ -249,7 +249,7 @@ bool Tuserplayliste::playlisteladen(const std::string &datei, bool meldung, bool
     }
     if (vorher_leeren)
         leeren();
-    anhaengen(*gelesen);
+    anhaengen(std::move(*gelesen));
     setzeile(0);
     return true;
 }

@@ -100,7 +100,7 @@ public:
     bool addfile(const std::string &datei, const std::string &inf, const std::string &inf2, std::int64_t r,
                  bool setpos);
     // Many entries at the end in one go (loading, imports).
-    void anhaengen(const std::vector<M3uEintrag> &eintraege);
+    void anhaengen(std::vector<M3uEintrag> eintraege);
     // One file with its title from its tags ("artist - title") and its second text from the stream facts.
     void dateihinzufuegen(const std::string &datei, bool setpos);
     // Dropped files in the order given: playlists (".m3u", ".m3u8") are appended, other files added and made

@@ -178,13 +178,16 @@ TEST_F(ImportAnsi, ReadsAnyLineEndAndWindows1252AndSkipsCommentsAndSections) {
                                              "kein Gleichheitszeichen\r\n"
                                              "Titel=#1|2\r\n"
                                              "Titel=[x]|3\r\n"
-                                             "Titel=/home/u/M/c d.mp3|7");
+                                             "Titel=/home/u/M/c d.mp3|7\r\n"
+                                             "Titel=Musik\\rel.mp3|1");
     std::vector<std::string> schritte;
     std::string fehler;
     const auto dateien =
         import_ansi(p, importpreset(Preset::BpmGrp), fehler, [&](const std::string &t) { schritte.push_back(t); });
     ASSERT_TRUE(dateien) << fehler;
-    EXPECT_EQ(*dateien, (std::vector<std::string>{"D:\\M\\grüße.mp3", "/home/u/M/b.mp3", "/home/u/M/c d.mp3"}));
+    // A relative name lies in the list's folder.
+    EXPECT_EQ(*dateien, (std::vector<std::string>{"D:\\M\\grüße.mp3", "/home/u/M/b.mp3", "/home/u/M/c d.mp3",
+                                                  ordner() + "/Musik/rel.mp3"}));
     EXPECT_EQ(schritte, std::vector<std::string>{"verarbeite...(6)"});
 
     // A file that cannot be read gives the warning and no list, so the caller keeps its playlist.

@@ -108,4 +108,27 @@ TEST(M3u, OwnListsReadBackAsWrittenAndAFailedWriteLeavesWhatWasThere) {
     fs::remove_all(ordner);
 }
 
+// A file is read in blocks: lines, CR LF pairs and multi-byte characters that straddle a block's end read as they
+// do from memory.
+TEST(M3u, FilesReadInBlocksGiveTheSameLinesAsMemory) {
+    const fs::path datei = fs::path(::testing::TempDir()) / ("kk_zeilen_" + std::to_string(::getpid()) + ".txt");
+    std::string bytes = "\xEF\xBB\xBF";
+    const char *enden[] = {"\r\n", "\n", "\r", "\r\r\n"};
+    for (int i = 0; bytes.size() < 300000; ++i)
+        bytes +=
+            std::string(static_cast<std::size_t>(i * 7919 % 300), 'a' + i % 26) + (i % 2 ? "€" : "\xE9") + enden[i % 4];
+    bytes += "ohne Ende";
+    ASSERT_TRUE(kk::platform::write_file(datei.string(), bytes));
+    std::vector<std::string> aus_datei, aus_speicher;
+    std::string fehler;
+    ASSERT_TRUE(ansi_zeilen_lesen(
+        datei.string(), [&](std::string &&z) { aus_datei.push_back(z); }, fehler));
+    ansi_zeilen_zerlegen(bytes, [&](std::string &&z) { aus_speicher.push_back(z); });
+    EXPECT_EQ(aus_datei, aus_speicher);
+    EXPECT_EQ(aus_speicher.back(), "ohne Ende");
+    EXPECT_EQ(aus_speicher[0], "é"); // Windows-1252
+    EXPECT_TRUE(aus_speicher[1].ends_with("€")) << aus_speicher[1];
+    fs::remove(datei);
+}
+
 } // namespace
