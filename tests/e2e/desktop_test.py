@@ -1,5 +1,6 @@
 """The desktop program as a user meets it: building an index through the windows with pause, resume, abort and
-close; naming an index by typing; sorting descending with the mouse; deleting a file into the trash."""
+close; naming an index by typing; sorting descending with the mouse; deleting a file into the trash; the playlist
+docked under the main window, filled from hits and kept across a restart."""
 
 import os
 import shutil
@@ -232,6 +233,50 @@ def test_tag_editor_edit_and_ok(binary, shots):
         warte(lambda: any("Neu getippt" in z for z in zeilen(p)), "der Treffer zeigt den neuen Titel")
 
 
+def playlisten_zeilen(pl):
+    tabelle = finde(pl, "table", "Playliste")
+    return [c.name.strip() for c in alle(tabelle, "table cell") if c.name and c.name.strip()]
+
+
+def test_playlist_from_hits_survives_a_restart(binary, shots):
+    with Programm(binary, shots, "playliste") as p:
+        index_anlegen(binary, p, anzahl=6)
+        p.starten()
+        suchen(p, "*")
+        warte(lambda: len(zeilen(p)) > 2, "Treffer")
+        h = hauptfenster(p)
+        klick(finde(h, "push button", "Playliste zeigen"))
+        pl = p.fenster("frame", "Playliste")
+        # Docked: right under the main window, as wide as it.
+        hx, hy, hb, hh = h.queryComponent().getExtents(__import__("pyatspi").DESKTOP_COORDS)
+        px, py, pb, ph = pl.queryComponent().getExtents(__import__("pyatspi").DESKTOP_COORDS)
+        if py < hy + hh or py > hy + hh + 60 or abs(px - hx) > 20:
+            raise Fehler(f"nicht angedockt: Hauptfenster {(hx, hy, hb, hh)}, Playliste {(px, py, pb, ph)}")
+        # Three hits with "#" while the window is shown.
+        tabelle = finde(h, "table", "Suchergebnis")
+        treffer = [c for c in alle(tabelle, "table cell") if c.name]
+        for zelle in treffer[:3]:
+            klick(zelle)
+            taste("numbersign")
+        warte(lambda: len(playlisten_zeilen(pl)) == 3, "drei Einträge in der Playliste")
+        eintraege = playlisten_zeilen(pl)
+        # The second entry leaves with the tool button.
+        klick(next(c for c in alle(finde(pl, "table", "Playliste"), "table cell")
+                   if c.name and c.name.strip() == eintraege[1]))
+        klick(finde(pl, "push button", "Datei aus Liste entfernen"))
+        warte(lambda: playlisten_zeilen(pl) == [eintraege[0], eintraege[2]], "der zweite Eintrag ist entfernt")
+        p.bild("playliste")
+        p.beenden()
+        with open(os.path.join(p.daten, "UserPlaylists", "Default.m3u"), encoding="utf-8", newline="") as f:
+            gespeichert = f.read()
+        if gespeichert.count("#EXTINF:0,") != 2 or not gespeichert.startswith("#EXTM3U\r\n"):
+            raise Fehler(f"die Playliste ist nicht gespeichert: {gespeichert!r}")
+        # The next start shows the window again with the same entries.
+        p.starten()
+        pl = p.fenster("frame", "Playliste")
+        warte(lambda: playlisten_zeilen(pl) == [eintraege[0], eintraege[2]], "die Einträge nach dem Neustart")
+
+
 def test_typing_an_index_name_asks_once(binary, shots):
     with Programm(binary, shots, "name") as p:
         index_anlegen(binary, p, name="Riesig", anzahl=4)
@@ -261,4 +306,5 @@ def test_typing_an_index_name_asks_once(binary, shots):
 
 if __name__ == "__main__":
     main([test_build_pause_resume_abort, test_build_with_log_closes_with_schliessen, test_tag_editor_edit_and_ok,
-          test_sort_descending_with_the_mouse, test_delete_goes_to_the_trash, test_typing_an_index_name_asks_once])
+          test_sort_descending_with_the_mouse, test_delete_goes_to_the_trash, test_typing_an_index_name_asks_once,
+          test_playlist_from_hits_survives_a_restart])

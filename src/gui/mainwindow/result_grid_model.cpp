@@ -1,6 +1,7 @@
 #include "gui/mainwindow/result_grid_model.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QPainter>
 
 #include <algorithm>
@@ -181,6 +182,30 @@ void ResultGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 // Every row has the same height (the view's fixed section size): no text is measured here.
 QSize ResultGridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const {
     return {100, option.fontMetrics.height()};
+}
+
+void gitteransicht_einrichten(QTableView &view, ResultGridModel &model, ResultGridDelegate &delegate) {
+    model.set_view(&view);
+    view.setModel(&model);
+    view.setItemDelegate(&delegate);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSelectionMode(QAbstractItemView::SingleSelection);
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view.setWordWrap(false);
+    view.setShowGrid(false);
+    view.setTabKeyNavigation(false);
+    view.horizontalHeader()->hide();
+    view.horizontalHeader()->setMinimumSectionSize(1);
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setMinimumSectionSize(1);
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+}
+
+int sichtbare_zeilen(const QTableView &view) {
+    const int h = view.verticalHeader()->defaultSectionSize();
+    return h > 0 ? view.viewport()->height() / h : 0;
 }
 
 } // namespace kk::gui

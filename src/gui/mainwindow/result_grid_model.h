@@ -52,4 +52,10 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
+// A list view over such a model as the program's lists are: whole rows, one cursor, no editing, no grid lines,
+// no headers, fixed uniform rows, no horizontal scroll bar.
+void gitteransicht_einrichten(QTableView &view, ResultGridModel &model, ResultGridDelegate &delegate);
+// How many whole rows fit into the view.
+int sichtbare_zeilen(const QTableView &view);
+
 } // namespace kk::gui

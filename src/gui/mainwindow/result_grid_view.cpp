@@ -24,22 +24,8 @@ bool suchzeichen(const QString &t) {
 
 ResultGridView::ResultGridView(QWidget *parent) : QTableView(parent) {
     setObjectName(QStringLiteral("main_ergebnisgrid_vis"));
-    model_.set_view(this);
-    setModel(&model_);
-    setItemDelegate(&delegate_);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setWordWrap(false);
-    setShowGrid(false);
-    setTabKeyNavigation(false);
+    gitteransicht_einrichten(*this, model_, delegate_);
     setContextMenuPolicy(Qt::DefaultContextMenu);
-    horizontalHeader()->hide();
-    horizontalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     set_row_height(fontMetrics().height() + 4);
 }
 
@@ -53,8 +39,7 @@ int ResultGridView::top_row() const {
 }
 
 int ResultGridView::visible_rows() const {
-    const int h = verticalHeader()->defaultSectionSize();
-    return h > 0 ? viewport()->height() / h : 0;
+    return sichtbare_zeilen(*this);
 }
 
 void ResultGridView::toggle_mark(std::int64_t row) {

@@ -59,18 +59,7 @@ PlaylistView::PlaylistView(pl::Tuserplayliste &liste, QWidget *parent) : QTableV
     setAccessibleName(QStringLiteral("Playliste"));
     setToolTip(QStringLiteral("Sie können die Einträge einfach per Drag&Drop untereinander vertauschen, rechte "
                               "Maustaste für mehr Funktionen"));
-    model_.set_view(this);
-    setModel(&model_);
-    setItemDelegate(&delegate_);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setShowGrid(false);
-    setWordWrap(false);
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
-    verticalHeader()->setMinimumSectionSize(1);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    gitteransicht_einrichten(*this, model_, delegate_);
     drops_annehmen(true);
     // The cursor the list had without a view stays where it was.
     const std::int64_t r = liste_.zeile();
@@ -86,8 +75,7 @@ void PlaylistView::drops_annehmen(bool ja) {
 }
 
 int PlaylistView::visible_rows() const {
-    const int h = verticalHeader()->defaultSectionSize();
-    return h > 0 ? viewport()->height() / h : 0;
+    return sichtbare_zeilen(*this);
 }
 
 void PlaylistView::aktuelle_zeigen() {
@@ -177,8 +165,8 @@ void PlaylistView::dropEvent(QDropEvent *event) {
 
 Tuserplayliste::Tuserplayliste(kk::session::Session &session, WindowRegistry &fenster, RowActions &aktionen,
                                QWidget *haupt)
-    : QWidget(haupt, Qt::Window), TFormHook(this), s_(session), l_(session.playliste()), fenster_(fenster),
-      aktionen_(aktionen), haupt_(haupt) {
+    : QMainWindow(haupt), TFormHook(this), s_(session), l_(session.playliste()), fenster_(fenster), aktionen_(aktionen),
+      haupt_(haupt) {
     setObjectName(QStringLiteral("Userplayliste"));
     setWindowTitle(QStringLiteral("Playliste"));
     setAccessibleName(QStringLiteral("Playliste"));
@@ -218,7 +206,10 @@ Tuserplayliste::~Tuserplayliste() {
 }
 
 void Tuserplayliste::controls_anlegen() {
-    auto *haupt = new QVBoxLayout(this);
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+    auto *haupt = new QVBoxLayout(client);
     haupt->setContentsMargins(4, 4, 4, 4);
     haupt->setSpacing(3);
 
@@ -429,12 +420,12 @@ void Tuserplayliste::umschalten() {
 }
 
 void Tuserplayliste::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
+    QMainWindow::showEvent(event);
     setgrid();
 }
 
 void Tuserplayliste::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
+    QMainWindow::resizeEvent(event);
     setgrid();
 }
 

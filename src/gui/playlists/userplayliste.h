@@ -2,6 +2,7 @@
 // kk::playlists::Tuserplayliste and forwards clicks, keys, drags and drops to it; the rules live there.
 #pragma once
 
+#include <QMainWindow>
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
@@ -61,7 +62,8 @@ private:
     ResultGridDelegate delegate_;
 };
 
-class Tuserplayliste : public QWidget, public TFormHook {
+// A main window of its own (not a dialog): the desktop, the keys and the tray treat it as a window.
+class Tuserplayliste : public QMainWindow, public TFormHook {
     Q_OBJECT
 public:
     Tuserplayliste(kk::session::Session &session, WindowRegistry &fenster, RowActions &aktionen, QWidget *haupt);
