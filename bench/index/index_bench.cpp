@@ -18,8 +18,9 @@
 #include "index/index_record.h"
 #include "index/progress.h"
 #include "index/scanner.h"
-#include "platform/system.h"
 #include "ui/dialogs.h"
+
+#include "../common/bench_util.h"
 
 namespace {
 
@@ -165,11 +166,5 @@ BENCHMARK(TagLibRead)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime
 
 // The allocator set up as the programs set it, for every contender of this process alike.
 int main(int argc, char **argv) {
-    kk::platform::speicher_behalten();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kk::bench::ausfuehren(argc, argv);
 }

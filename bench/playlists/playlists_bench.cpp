@@ -7,18 +7,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "app/settings.h"
 #include "db/dbdyngrid.h"
 #include "index/index_record.h"
 #include "platform/files.h"
-#include "platform/system.h"
 #include "playlists/liste_import.h"
 #include "playlists/m3u.h"
 #include "search/suche.h"
 #include "session/session.h"
 #include "ui/dialogs.h"
+
+#include "../common/bench_util.h"
 
 namespace fs = std::filesystem;
 using namespace kk;
@@ -31,49 +31,18 @@ constexpr int kaputte = 1000;
 constexpr int trefferzeilen = 100000;
 constexpr int listenzeilen = 1000;
 
-class StilleDialoge final : public ui::Dialogs {
-public:
-    void information(const std::string &) override {}
-    void warning(const std::string &) override {}
-    void error(const std::string &) override {}
-    bool question(const std::string &) override { return false; }
-    ui::Answer question_cancel(const std::string &) override { return ui::Answer::Cancel; }
-    bool confirm(const std::string &) override { return false; }
-    std::optional<std::string> input(const std::string &, const std::string &, const std::string &) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> choose_folder(const std::string &, const std::string &) override { return {}; }
-};
+using bench::StilleDialoge;
 
 std::string ordner() {
-    const char *d = std::getenv("KK_BENCH_DIR");
-    return d && *d ? d : (fs::temp_directory_path() / "kk_playlists_bench").string();
+    return bench::datenordner("kk_playlists_bench");
 }
 
 // Names from syllables with umlauts and "ß".
-struct Generator {
-    std::mt19937 zufall{4711};
-    std::vector<std::string> woerter;
-    Generator() {
-        const char *const silben[] = {"ma",   "ri", "an",  "ne",   "lö",  "wen",  "herz", "stra",
-                                      "ße",   "kü", "ste", "berg", "mül", "ler",  "son",  "nacht",
-                                      "lied", "ro", "ck",  "bä",   "ren", "tanz", "blau", "grün",
-                                      "feu",  "er", "win", "ter",  "som", "mer",  "ö",    "ü"};
-        for (int i = 0; i < 3000; ++i) {
-            std::string w;
-            for (int k = 1 + static_cast<int>(zufall() % 3); k > 0; --k)
-                w += silben[zufall() % std::size(silben)];
-            w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
-            woerter.push_back(w);
-        }
-    }
-    std::string wort() { return woerter[zufall() % woerter.size()]; }
-    std::string titel(int max) {
-        std::string s = wort();
-        for (int i = 1 + static_cast<int>(zufall() % max); i > 1; --i)
-            s += " " + wort();
-        return s;
-    }
+constexpr const char *silben[] = {"ma",   "ri",   "an",  "ne",  "lö",    "wen",  "herz", "stra", "ße", "kü",  "ste",
+                                  "berg", "mül",  "ler", "son", "nacht", "lied", "ro",   "ck",   "bä", "ren", "tanz",
+                                  "blau", "grün", "feu", "er",  "win",   "ter",  "som",  "mer",  "ö",  "ü"};
+struct Generator : bench::Silbengenerator {
+    Generator() : Silbengenerator(4711, silben) {}
 };
 
 std::string zinf_text(int i) {
@@ -399,13 +368,6 @@ const bool registriert = [] {
 
 } // namespace
 
-// The allocator set up as the programs set it.
 int main(int argc, char **argv) {
-    platform::speicher_behalten();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::ausfuehren(argc, argv);
 }

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "app/settings.h"
 #include "db/dbdyngrid.h"
@@ -18,6 +17,8 @@
 #include "tags/simple_tag.h"
 #include "ui/dialogs.h"
 
+#include "../common/bench_util.h"
+
 namespace fs = std::filesystem;
 using namespace kk;
 
@@ -25,49 +26,18 @@ namespace {
 
 constexpr int zeilenzahl = 1000000;
 
-class StilleDialoge final : public ui::Dialogs {
-public:
-    void information(const std::string &) override {}
-    void warning(const std::string &) override {}
-    void error(const std::string &) override {}
-    bool question(const std::string &) override { return false; }
-    ui::Answer question_cancel(const std::string &) override { return ui::Answer::Cancel; }
-    bool confirm(const std::string &) override { return false; }
-    std::optional<std::string> input(const std::string &, const std::string &, const std::string &) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> choose_folder(const std::string &, const std::string &) override { return {}; }
-};
+using bench::StilleDialoge;
 
 std::string ordner() {
-    const char *d = std::getenv("KK_BENCH_DIR");
-    return d && *d ? d : (fs::temp_directory_path() / "kk_search_bench").string();
+    return bench::datenordner("kk_search_bench");
 }
 
 // Words of names: syllables with umlauts and "ß", plus the words the cases search for at known rates.
-struct Generator {
-    std::mt19937 zufall{1234};
-    std::vector<std::string> woerter;
-    Generator() {
-        const char *const silben[] = {"ma",   "ri",   "an",   "ne",  "lö", "wen",   "herz", "stra", "ße",  "kü", "ste",
-                                      "berg", "mül",  "ler",  "son", "ne", "nacht", "lied", "ro",   "ck",  "bä", "ren",
-                                      "tanz", "blau", "grün", "feu", "er", "win",   "ter",  "som",  "mer", "ö",  "ü"};
-        for (int i = 0; i < 3000; ++i) {
-            std::string w;
-            const int n = 1 + static_cast<int>(zufall() % 3);
-            for (int k = 0; k < n; ++k)
-                w += silben[zufall() % std::size(silben)];
-            w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
-            woerter.push_back(w);
-        }
-    }
-    std::string wort() { return woerter[zufall() % woerter.size()]; }
-    std::string titel(int max) {
-        std::string s = wort();
-        for (int i = 1 + static_cast<int>(zufall() % max); i > 1; --i)
-            s += " " + wort();
-        return s;
-    }
+constexpr const char *silben[] = {"ma",   "ri",   "an",   "ne",  "lö", "wen",   "herz", "stra", "ße",  "kü", "ste",
+                                  "berg", "mül",  "ler",  "son", "ne", "nacht", "lied", "ro",   "ck",  "bä", "ren",
+                                  "tanz", "blau", "grün", "feu", "er", "win",   "ter",  "som",  "mer", "ö",  "ü"};
+struct Generator : bench::Silbengenerator {
+    Generator() : Silbengenerator(1234, silben) {}
 };
 
 struct Bank {

@@ -65,6 +65,15 @@ std::string json(std::string_view s) {
     return r + "\"";
 }
 
+bool wert_lesen(const std::vector<std::string> &args, std::size_t &i, std::string &w, std::ostream &err) {
+    if (i + 1 >= args.size()) {
+        err << args[i] << " braucht einen Wert";
+        return false;
+    }
+    w = args[++i];
+    return true;
+}
+
 namespace {
 namespace pf = kk::platform;
 namespace se = kk::search;
@@ -83,14 +92,6 @@ bool suchoptionen_lesen(const std::vector<std::string> &args, bool mit_json, Suc
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
-        auto wert = [&](std::string &w) {
-            if (i + 1 >= args.size()) {
-                err << a << " braucht einen Wert";
-                return false;
-            }
-            w = args[++i];
-            return true;
-        };
         std::string w;
         if (a == "--all") {
             o.alle = true;
@@ -101,24 +102,24 @@ bool suchoptionen_lesen(const std::vector<std::string> &args, bool mit_json, Suc
         } else if (a == "--json" && mit_json) {
             o.als_json = true;
         } else if (a == "--index") {
-            if (!wert(w))
+            if (!wert_lesen(args, i, w, err))
                 return false;
             o.index = w;
         } else if (a == "--input") {
-            if (!wert(w))
+            if (!wert_lesen(args, i, w, err))
                 return false;
             o.eingabe = w;
         } else if (a == "--mode") {
-            if (!wert(w) || !buchstabe(a, w, "guon", o.verfahren))
+            if (!wert_lesen(args, i, w, err) || !buchstabe(a, w, "guon", o.verfahren))
                 return false;
         } else if (a == "--source") {
-            if (!wert(w) || !buchstabe(a, w, "taglw", o.quelle))
+            if (!wert_lesen(args, i, w, err) || !buchstabe(a, w, "taglw", o.quelle))
                 return false;
         } else if (a == "--media") {
-            if (!wert(w) || !buchstabe(a, w, "avl", o.medien))
+            if (!wert_lesen(args, i, w, err) || !buchstabe(a, w, "avl", o.medien))
                 return false;
         } else if (a == "--sort") {
-            if (!wert(w))
+            if (!wert_lesen(args, i, w, err))
                 return false;
             o.sortierung = std::atoi(w.c_str());
             if (o.sortierung < 1 || o.sortierung > se::sortierarten) {

@@ -33,6 +33,9 @@ app::Konfig konfig_lesen(const std::string &datenpfad);
 // A JSON string literal of UTF-8 text.
 std::string json(std::string_view s);
 
+// Takes the value after the option args[i], moving `i` onto it; false with the reason when there is none.
+bool wert_lesen(const std::vector<std::string> &args, std::size_t &i, std::string &w, std::ostream &err);
+
 // ---- Searching as "search" does (also for the commands that work on hits) ----
 
 // The dialogs of a command with the answer of "--input" for the search prompts.

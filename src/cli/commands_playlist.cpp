@@ -54,16 +54,6 @@ std::string absolut(const std::string &pfad) {
     return ec ? pfad : p.string();
 }
 
-// Takes the value after args[i]; false with the reason when there is none.
-bool wert_lesen(const std::vector<std::string> &args, std::size_t &i, std::string &w, std::ostream &err) {
-    if (i + 1 >= args.size()) {
-        err << args[i] << " braucht einen Wert";
-        return false;
-    }
-    w = args[++i];
-    return true;
-}
-
 bool zwei_werte_lesen(const std::vector<std::string> &args, std::size_t &i, std::string &a, std::string &b,
                       std::ostream &err) {
     if (i + 2 >= args.size()) {
@@ -285,19 +275,32 @@ int add(Context &ctx, const std::vector<std::string> &args) {
 
 // ---- playlist load ----
 
+// The arguments "[SCHALTER] DATEI" of load and save: `gesetzt` when `schalter` is given, the file, if any, in `datei`
+// (`was` names it in the messages); false with the reason on an unknown option or a second file.
+bool schalter_und_datei(const std::vector<std::string> &args, const std::string &schalter, const std::string &was,
+                        bool &gesetzt, std::optional<std::string> &datei, std::ostream &err) {
+    for (const std::string &a : args) {
+        if (a == schalter) {
+            gesetzt = true;
+        } else if (a.rfind("--", 0) == 0) {
+            err << "Unbekannte Option: " << a;
+            return false;
+        } else if (datei) {
+            err << "nur eine " << was;
+            return false;
+        } else {
+            datei = a;
+        }
+    }
+    return true;
+}
+
 int load(Context &ctx, const std::vector<std::string> &args) {
     bool anhaengen = false;
     std::optional<std::string> datei;
-    for (const std::string &a : args) {
-        if (a == "--append")
-            anhaengen = true;
-        else if (a.rfind("--", 0) == 0)
-            return falscher_aufruf(ctx.err, "playlist load: Unbekannte Option: " + a, aufruf_load);
-        else if (datei)
-            return falscher_aufruf(ctx.err, "playlist load: nur eine LISTE", aufruf_load);
-        else
-            datei = a;
-    }
+    std::ostringstream grund;
+    if (!schalter_und_datei(args, "--append", "LISTE", anhaengen, datei, grund))
+        return falscher_aufruf(ctx.err, "playlist load: " + grund.str(), aufruf_load);
     if (!datei)
         return falscher_aufruf(ctx.err, "playlist load: LISTE fehlt", aufruf_load);
     Playlistlauf p(ctx);
@@ -315,16 +318,9 @@ int load(Context &ctx, const std::vector<std::string> &args) {
 int save(Context &ctx, const std::vector<std::string> &args) {
     bool erzwingen = false;
     std::optional<std::string> datei;
-    for (const std::string &a : args) {
-        if (a == "--force")
-            erzwingen = true;
-        else if (a.rfind("--", 0) == 0)
-            return falscher_aufruf(ctx.err, "playlist save: Unbekannte Option: " + a, aufruf_save);
-        else if (datei)
-            return falscher_aufruf(ctx.err, "playlist save: nur eine DATEI", aufruf_save);
-        else
-            datei = a;
-    }
+    std::ostringstream grund;
+    if (!schalter_und_datei(args, "--force", "DATEI", erzwingen, datei, grund))
+        return falscher_aufruf(ctx.err, "playlist save: " + grund.str(), aufruf_save);
     if (!datei || datei->empty())
         return falscher_aufruf(ctx.err, "playlist save: DATEI fehlt", aufruf_save);
     Playlistlauf p(ctx);

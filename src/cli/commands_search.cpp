@@ -21,23 +21,15 @@ struct Exportziel {
 WeitereOption exportoptionen(Exportziel &o) {
     return [&o](const std::vector<std::string> &args, std::size_t &i, std::ostream &err) {
         const std::string &a = args[i];
-        auto wert = [&](std::string &w) {
-            if (i + 1 >= args.size()) {
-                err << a << " braucht einen Wert";
-                return false;
-            }
-            w = args[++i];
-            return true;
-        };
         if (a == "--format") {
-            if (!wert(o.format))
+            if (!wert_lesen(args, i, o.format, err))
                 return -1;
             if (o.format != "text" && o.format != "m3u" && o.format != "m3u8" && o.format != "csv") {
                 err << "--format: text, m3u, m3u8 oder csv";
                 return -1;
             }
         } else if (a == "--out") {
-            if (!wert(o.ziel))
+            if (!wert_lesen(args, i, o.ziel, err))
                 return -1;
         } else if (a == "--folder-lines") {
             o.export_opt.te_pfadausgabe = true;
@@ -45,17 +37,17 @@ WeitereOption exportoptionen(Exportziel &o) {
             o.export_opt.te_titelliste = false;
             o.export_opt.te_dateiliste = true;
         } else if (a == "--drive-to") {
-            if (!wert(o.export_opt.e_lwkonv))
+            if (!wert_lesen(args, i, o.export_opt.e_lwkonv, err))
                 return -1;
             o.export_opt.se_Korrektur_pfad = true;
         } else if (a == "--slashes") {
             o.export_opt.se_korrektur_schraegstrich = true;
         } else if (a == "--apostrophe") {
-            if (!wert(o.export_opt.e_ersetzen2))
+            if (!wert_lesen(args, i, o.export_opt.e_ersetzen2, err))
                 return -1;
             o.export_opt.se_ersetzen2 = true;
         } else if (a == "--quote") {
-            if (!wert(o.export_opt.e_ersetzen1))
+            if (!wert_lesen(args, i, o.export_opt.e_ersetzen1, err))
                 return -1;
             o.export_opt.se_ersetzen1 = true;
         } else {

@@ -1,17 +1,13 @@
 #include "gui/playlists/markierungsimport.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "gui/app/qt_dialogs.h"
+#include "gui/playlists/listendatei.h"
 #include "gui/playlists/playlistimport.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -21,69 +17,26 @@ namespace pl = kk::playlists;
 
 namespace {
 
-template <typename W> W *benannt(W *w, const QString &objekt, const QString &name) {
-    w->setObjectName(objekt);
-    w->setAccessibleName(name);
-    return w;
-}
-
-QPushButton *knopf(const QString &text, const QString &objekt, QWidget *parent) {
-    auto *b = benannt(new QPushButton(text, parent), objekt, text);
-    b->setAutoDefault(false);
-    return b;
-}
-
 const QString text_start = QStringLiteral("Einlesen und Markieren");
 
 } // namespace
 
 Tmarkierungsimport::Tmarkierungsimport(kk::session::Session &session, QWidget *parent)
-    : QDialog(parent), TFormHook(this), s_(session) {
+    : Tlistendateifenster(parent), s_(session) {
     setObjectName(QStringLiteral("markierungsimport"));
     setWindowTitle(QStringLiteral("Mediendateien markieren (einlesen aus Listendatei)"));
     setModal(true);
 
-    Dateiname_ = benannt(new QLineEdit(this), QStringLiteral("Dateiname"), QStringLiteral("Dateiname"));
-    Dateiname_->setReadOnly(true);
-    Dateiname_->setMinimumWidth(360);
-    dateiwaehlen_ = knopf(QStringLiteral("wählen"), QStringLiteral("dateiwaehlen"), this);
-    auto *datei = new QHBoxLayout;
-    auto *datei_l = new QLabel(QStringLiteral("Dateiname:"), this);
-    datei_l->setBuddy(Dateiname_);
-    datei->addWidget(datei_l);
-    datei->addWidget(Dateiname_, 1);
-    datei->addWidget(dateiwaehlen_);
-
     felder_ = new Zeilenleserfelder("", true, this);
-
-    auto *presets = new QGroupBox(QStringLiteral("Voreinstellungen:"), this);
-    presets->setObjectName(QStringLiteral("gb_voreinstellungen"));
-    struct Knopf {
-        QString text;
-        const char *objekt;
-        pl::Preset p;
-    };
-    const Knopf knoepfe[] = {
-        {QStringLiteral("Datenexportdatei"), "bv_datenexport", pl::Preset::Datenexportdatei},
-        {QStringLiteral("BPM LST Datei"), "bv_lst", pl::Preset::BpmLst},
-        {QStringLiteral("BPM GRP Datei"), "bv_grp", pl::Preset::BpmGrp},
-        {QStringLiteral("Excel Textausgabe (Tab)"), "bv_excel", pl::Preset::ExcelTab},
-        {csv_presettext(), "bv_csv", pl::Preset::Csv},
-    };
-    auto *pl_layout = new QGridLayout(presets);
-    int i = 0;
-    for (const Knopf &k : knoepfe) {
-        QPushButton *b = knopf(k.text, QString::fromLatin1(k.objekt), presets);
-        pl_layout->addWidget(b, i / 2, i % 2);
-        ++i;
-        connect(b, &QPushButton::clicked, this, [this, p = k.p] { preset(p); });
-    }
+    QGroupBox *presets = presetknoepfe(
+        {pl::Preset::Datenexportdatei, pl::Preset::BpmLst, pl::Preset::BpmGrp, pl::Preset::ExcelTab, pl::Preset::Csv},
+        this);
 
     auto *ident = new QGroupBox(QStringLiteral("Mediendateien im Suchergebnis identifizieren über"), this);
     ident->setObjectName(QStringLiteral("gb_identifikation"));
     auto radio = [ident](pl::Identifikation i, const char *objekt) {
         const QString text = QString::fromUtf8(pl::identifikationsname(i));
-        return benannt(new QRadioButton(text, ident), QString::fromLatin1(objekt), text);
+        return benannt(new QRadioButton(text, ident), objekt, text);
     };
     c1_orgdatei_ = radio(pl::Identifikation::DateinameWieInDatei, "c1_orgdatei");
     c1_datei_ = radio(pl::Identifikation::DateinameOhnePfad, "c1_datei");
@@ -103,11 +56,10 @@ Tmarkierungsimport::Tmarkierungsimport(kk::session::Session &session, QWidget *p
     c_pruefenobexistiert_->setChecked(vorgabe.c_pruefenobexistiert);
     setIdentifikation(vorgabe.identifikation);
 
-    b_start_ = benannt(new QPushButton(text_start, this), QStringLiteral("b_start"), text_start);
-    b_start_->setAutoDefault(false);
+    b_start_ = knopf(text_start, "b_start", this);
 
     auto *haupt = new QVBoxLayout(this);
-    haupt->addLayout(datei);
+    haupt->addLayout(dateizeile_);
     haupt->addWidget(felder_);
     haupt->addWidget(presets);
     haupt->addWidget(ident);
@@ -116,15 +68,7 @@ Tmarkierungsimport::Tmarkierungsimport(kk::session::Session &session, QWidget *p
     haupt->addWidget(b_start_, 0, Qt::AlignRight);
     haupt->setSizeConstraint(QLayout::SetFixedSize);
 
-    datei_waehlen = [this]() -> std::optional<std::string> {
-        const QString f =
-            QFileDialog::getOpenFileName(this, windowTitle(), Dateiname_->text(), QStringLiteral("Alle Dateien (*)"));
-        if (f.isEmpty())
-            return std::nullopt;
-        return us(f);
-    };
     bericht_oeffnen = [](const std::string &pfad) { kk::platform::open_with_desktop(pfad); };
-    connect(dateiwaehlen_, &QPushButton::clicked, this, [this] { dateiwaehlen(); });
     connect(b_start_, &QPushButton::clicked, this, [this] { start(); });
 }
 
@@ -135,31 +79,6 @@ void Tmarkierungsimport::anzeigen(const std::string &datei) {
     if (!name.empty())
         setDateiname(name);
     exec();
-}
-
-std::string Tmarkierungsimport::dateiname() const {
-    return us(Dateiname_->text());
-}
-
-void Tmarkierungsimport::setDateiname(const std::string &name) {
-    Dateiname_->setText(qs(name));
-    if (const auto p = pl::dateityperkennenpreset(name))
-        preset(*p);
-}
-
-void Tmarkierungsimport::dateiwaehlen() {
-    if (!datei_waehlen)
-        return;
-    if (const std::optional<std::string> f = datei_waehlen())
-        setDateiname(*f);
-}
-
-pl::Zeilenleser Tmarkierungsimport::leser() const {
-    return felder_->leser();
-}
-
-void Tmarkierungsimport::setLeser(const pl::Zeilenleser &z) {
-    felder_->setLeser(z);
 }
 
 pl::Markieroptionen Tmarkierungsimport::optionen() const {

@@ -4,26 +4,20 @@
 // stops the additional-information thread before it opens the window, since the marks are made on the result list.
 #pragma once
 
-#include <QDialog>
-
 #include <functional>
-#include <optional>
 #include <string>
 
-#include "gui/app/formhook.h"
+#include "gui/playlists/playlistimport.h"
 #include "playlists/liste_import.h"
 #include "session/session.h"
 
 class QCheckBox;
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
 namespace kk::gui {
 
-class Zeilenleserfelder;
-
-class Tmarkierungsimport : public QDialog, public TFormHook {
+class Tmarkierungsimport : public Tlistendateifenster {
     Q_OBJECT
 public:
     Tmarkierungsimport(kk::session::Session &session, QWidget *parent = nullptr);
@@ -32,33 +26,22 @@ public:
     // preset applied; shown modally.
     void anzeigen(const std::string &datei = {});
 
-    std::string dateiname() const;
-    // Sets the list file; a known extension presses its preset button (which asks how to identify the files).
-    void setDateiname(const std::string &name);
-
-    kk::playlists::Zeilenleser leser() const;
-    void setLeser(const kk::playlists::Zeilenleser &z);
     kk::playlists::Markieroptionen optionen() const;
     void setIdentifikation(kk::playlists::Identifikation i);
 
     // "Einlesen und Markieren".
     void start();
 
-    // The open dialog behind "wählen"; replaced in tests. The chosen file, nothing when cancelled.
-    std::function<std::optional<std::string>()> datei_waehlen;
     // Opens the written report; replaced in tests.
     std::function<void(const std::string &)> bericht_oeffnen;
 
 private:
-    void dateiwaehlen();
-    void preset(kk::playlists::Preset p);
+    // Asks how the files are to be identified, then sets the line reading and the identification of the kind.
+    void preset(kk::playlists::Preset p) override;
     void bericht_ablegen(const kk::playlists::Markierungslauf &lauf);
 
     kk::session::Session &s_;
     bool laeuft_ = false;
-    QLineEdit *Dateiname_;
-    QPushButton *dateiwaehlen_;
-    Zeilenleserfelder *felder_;
     QRadioButton *c1_orgdatei_;
     QRadioButton *c1_datei_;
     QRadioButton *c1_ta_;

@@ -14,27 +14,11 @@
 #include <vector>
 
 #include "gui/app/qt_dialogs.h"
+#include "gui/playlists/listendatei.h"
 #include "platform/files.h"
 
 namespace kk::gui {
 namespace pl = kk::playlists;
-
-namespace {
-
-// Object name for tests and the screen reader's name of a control.
-template <typename W> W *benannt(W *w, const char *objekt, const QString &name) {
-    w->setObjectName(QString::fromLatin1(objekt));
-    w->setAccessibleName(name);
-    return w;
-}
-
-QLabel *beschriftung(const QString &text, QWidget *fuer) {
-    auto *l = new QLabel(text);
-    l->setBuddy(fuer);
-    return l;
-}
-
-} // namespace
 
 Tuserplaylistenexport::Tuserplaylistenexport(kk::session::Session &session, QWidget *parent)
     : QDialog(parent), s_(session) {
@@ -47,12 +31,8 @@ Tuserplaylistenexport::Tuserplaylistenexport(kk::session::Session &session, QWid
         this);
     kopf->setWordWrap(true);
 
-    Dateiname_ = benannt(new QLineEdit(this), "Dateiname", QStringLiteral("Dateiname"));
-    Dateiname_->setReadOnly(true);
-    Dateiname_->setMinimumWidth(360);
-    ausgabedateiwaehlen_ =
-        benannt(new QPushButton(QStringLiteral("wählen"), this), "ausgabedateiwaehlen", QStringLiteral("wählen"));
-    ausgabedateiwaehlen_->setAutoDefault(false);
+    const Dateizeile ziel = dateizeile(this, "ausgabedateiwaehlen");
+    Dateiname_ = ziel.feld;
 
     auto *format = new QGroupBox(this);
     format->setObjectName(QStringLiteral("gb_format"));
@@ -65,26 +45,20 @@ Tuserplaylistenexport::Tuserplaylistenexport(kk::session::Session &session, QWid
     rbM3UUTF8_ = benannt(new QRadioButton(utf8, format), "rbM3UUTF8", utf8);
     const QString curtrack = QStringLiteral("Playliste mit CURTRACK Eintrag beginnen");
     cb_curtrack_ = benannt(new QCheckBox(curtrack, format), "cb_curtrack", curtrack);
-    cb_Replace_ =
-        benannt(new QCheckBox(QStringLiteral("Pfad ersetzen"), format), "cb_Replace", QStringLiteral("Pfad ersetzen"));
-    cb_replacefrom_ = benannt(new QLineEdit(format), "cb_replacefrom", QStringLiteral("Pfad ersetzen von"));
-    cb_replaceto_ = benannt(new QLineEdit(format), "cb_replaceto", QStringLiteral("Pfad ersetzen nach"));
+    const Pfadersetzen ersetzen = pfadersetzen(QStringLiteral("cb_"), format);
+    cb_Replace_ = ersetzen.an;
+    cb_replacefrom_ = ersetzen.von;
+    cb_replaceto_ = ersetzen.nach;
     const QString linux_text = QStringLiteral("Pfadangaben nach Linux konvertieren (\"\\\" -> \"/\")");
     cb_ConvertLinux_ = benannt(new QCheckBox(linux_text, format), "cb_ConvertLinux", linux_text);
     const QString exturl = QStringLiteral("EXTURL Einträge schreiben");
     cb_exturl_ = benannt(new QCheckBox(exturl, format), "cb_exturl", exturl);
 
     // The options of the UTF-8 list sit indented under its radio button.
-    auto *ersetzen = new QHBoxLayout;
-    ersetzen->addWidget(cb_Replace_);
-    ersetzen->addWidget(beschriftung(QStringLiteral("Von:"), cb_replacefrom_));
-    ersetzen->addWidget(cb_replacefrom_, 1);
-    ersetzen->addWidget(beschriftung(QStringLiteral("Nach:"), cb_replaceto_));
-    ersetzen->addWidget(cb_replaceto_, 1);
     auto *utf8_optionen = new QVBoxLayout;
     utf8_optionen->setContentsMargins(24, 0, 0, 0);
     utf8_optionen->addWidget(cb_curtrack_);
-    utf8_optionen->addLayout(ersetzen);
+    utf8_optionen->addLayout(ersetzen.zeile);
     utf8_optionen->addWidget(cb_ConvertLinux_);
     utf8_optionen->addWidget(cb_exturl_);
     auto *fl = new QVBoxLayout(format);
@@ -95,9 +69,7 @@ Tuserplaylistenexport::Tuserplaylistenexport(kk::session::Session &session, QWid
 
     auto *voreinstellungen = new QGroupBox(QStringLiteral("Voreinstellungen:"), this);
     voreinstellungen->setObjectName(QStringLiteral("gb_voreinstellungen"));
-    bv_squeezebox_ = benannt(new QPushButton(QStringLiteral("Squeezebox"), voreinstellungen), "bv_squeezebox",
-                             QStringLiteral("Squeezebox"));
-    bv_squeezebox_->setAutoDefault(false);
+    bv_squeezebox_ = knopf(QStringLiteral("Squeezebox"), "bv_squeezebox", voreinstellungen);
     auto *vl = new QHBoxLayout(voreinstellungen);
     vl->addWidget(bv_squeezebox_);
     vl->addStretch(1);
@@ -105,17 +77,13 @@ Tuserplaylistenexport::Tuserplaylistenexport(kk::session::Session &session, QWid
     b_start_ = benannt(new QPushButton(QStringLiteral("Start"), this), "b_start", QStringLiteral("Start"));
     b_start_->setDefault(true);
 
-    auto *ziel = new QHBoxLayout;
-    ziel->addWidget(beschriftung(QStringLiteral("Dateiname:"), Dateiname_));
-    ziel->addWidget(Dateiname_, 1);
-    ziel->addWidget(ausgabedateiwaehlen_);
     auto *unten = new QHBoxLayout;
     unten->addWidget(voreinstellungen);
     unten->addStretch(1);
     unten->addWidget(b_start_, 0, Qt::AlignBottom);
     auto *haupt = new QVBoxLayout(this);
     haupt->addWidget(kopf);
-    haupt->addLayout(ziel);
+    haupt->addLayout(ziel.zeile);
     haupt->addWidget(format);
     haupt->addLayout(unten);
     haupt->setSizeConstraint(QLayout::SetFixedSize);
@@ -132,7 +100,7 @@ Tuserplaylistenexport::Tuserplaylistenexport(kk::session::Session &session, QWid
             return std::nullopt;
         return us(f);
     };
-    connect(ausgabedateiwaehlen_, &QPushButton::clicked, this, [this] { ausgabedateiwaehlen(); });
+    connect(ziel.waehlen, &QPushButton::clicked, this, [this] { ausgabedateiwaehlen(); });
     connect(bv_squeezebox_, &QPushButton::clicked, this, [this] { squeezebox(); });
     connect(b_start_, &QPushButton::clicked, this, [this] { start(); });
     for (QAbstractButton *b : {static_cast<QAbstractButton *>(rbM3UUTF8_), static_cast<QAbstractButton *>(cb_Replace_)})

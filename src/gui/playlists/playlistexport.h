@@ -48,7 +48,6 @@ private:
 
     kk::session::Session &s_;
     QLineEdit *Dateiname_;
-    QPushButton *ausgabedateiwaehlen_;
     QRadioButton *rbCSV_;
     QRadioButton *rbM3UANSI_;
     QRadioButton *rbM3UUTF8_;

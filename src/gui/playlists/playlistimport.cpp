@@ -14,7 +14,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "gui/app/qt_dialogs.h"
+#include "gui/playlists/listendatei.h"
 #include "platform/text.h"
 
 namespace kk::gui {
@@ -22,28 +25,27 @@ namespace pl = kk::playlists;
 
 namespace {
 
-template <typename W> W *benannt(W *w, const QString &objekt, const QString &name) {
-    w->setObjectName(objekt);
-    w->setAccessibleName(name);
-    return w;
-}
-
-QLabel *beschriftung(const QString &text, QWidget *fuer) {
-    auto *l = new QLabel(text);
-    l->setBuddy(fuer);
-    return l;
-}
-
 QLabel *hinweis(const QString &text) {
     auto *l = new QLabel(text);
     l->setEnabled(false);
     return l;
 }
 
-QPushButton *knopf(const QString &text, const QString &objekt, QWidget *parent) {
-    auto *b = benannt(new QPushButton(text, parent), objekt, text);
-    b->setAutoDefault(false);
-    return b;
+// The caption and object name of a preset's button.
+std::pair<QString, const char *> presetknopf(pl::Preset p) {
+    switch (p) {
+    case pl::Preset::Datenexportdatei:
+        return {QStringLiteral("Datenexportdatei"), "bv_datenexport"};
+    case pl::Preset::ExcelTab:
+        return {QStringLiteral("Excel Textausgabe (Tab)"), "bv_excel"};
+    case pl::Preset::BpmLst:
+        return {QStringLiteral("BPM LST Datei"), "bv_lst"};
+    case pl::Preset::Csv:
+        return {csv_presettext(), "bv_csv"};
+    case pl::Preset::BpmGrp:
+        return {QStringLiteral("BPM GRP Datei"), "bv_grp"};
+    }
+    return {};
 }
 
 } // namespace
@@ -179,10 +181,65 @@ void Zeilenleserfelder::setLeser(const pl::Zeilenleser &z) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// The base of the windows that read a list file
+
+Tlistendateifenster::Tlistendateifenster(QWidget *parent) : QDialog(parent), TFormHook(this) {
+    const Dateizeile d = dateizeile(this, "dateiwaehlen");
+    dateizeile_ = d.zeile;
+    Dateiname_ = d.feld;
+    datei_waehlen = [this]() -> std::optional<std::string> {
+        const QString f =
+            QFileDialog::getOpenFileName(this, windowTitle(), Dateiname_->text(), QStringLiteral("Alle Dateien (*)"));
+        if (f.isEmpty())
+            return std::nullopt;
+        return us(f);
+    };
+    connect(d.waehlen, &QPushButton::clicked, this, [this] {
+        if (!datei_waehlen)
+            return;
+        if (const std::optional<std::string> f = datei_waehlen())
+            setDateiname(*f);
+    });
+}
+
+std::string Tlistendateifenster::dateiname() const {
+    return us(Dateiname_->text());
+}
+
+void Tlistendateifenster::setDateiname(const std::string &name) {
+    Dateiname_->setText(qs(name));
+    if (const auto p = pl::dateityperkennenpreset(name))
+        preset(*p);
+}
+
+pl::Zeilenleser Tlistendateifenster::leser() const {
+    return felder_->leser();
+}
+
+void Tlistendateifenster::setLeser(const pl::Zeilenleser &z) {
+    felder_->setLeser(z);
+}
+
+QGroupBox *Tlistendateifenster::presetknoepfe(std::initializer_list<pl::Preset> presets, QWidget *parent) {
+    auto *gruppe = new QGroupBox(QStringLiteral("Voreinstellungen:"), parent);
+    gruppe->setObjectName(QStringLiteral("gb_voreinstellungen"));
+    auto *raster = new QGridLayout(gruppe);
+    int i = 0;
+    for (const pl::Preset p : presets) {
+        const auto [text, objekt] = presetknopf(p);
+        QPushButton *b = knopf(text, objekt, gruppe);
+        raster->addWidget(b, i / 2, i % 2);
+        ++i;
+        connect(b, &QPushButton::clicked, this, [this, p] { preset(p); });
+    }
+    return gruppe;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // The window
 
 Tuserplaylistenimport::Tuserplaylistenimport(kk::session::Session &session, QWidget *parent)
-    : QDialog(parent), TFormHook(this), s_(session) {
+    : Tlistendateifenster(parent), s_(session) {
     setObjectName(QStringLiteral("userplaylistenimport"));
     setWindowTitle(QStringLiteral("Playliste importieren"));
     setModal(true);
@@ -191,14 +248,6 @@ Tuserplaylistenimport::Tuserplaylistenimport(kk::session::Session &session, QWid
                                            "und daraus eine Playliste erstellen."),
                             this);
     kopf->setWordWrap(true);
-    Dateiname_ = benannt(new QLineEdit(this), QStringLiteral("Dateiname"), QStringLiteral("Dateiname"));
-    Dateiname_->setReadOnly(true);
-    Dateiname_->setMinimumWidth(360);
-    dateiwaehlen_ = knopf(QStringLiteral("wählen"), QStringLiteral("dateiwaehlen"), this);
-    auto *datei = new QHBoxLayout;
-    datei->addWidget(beschriftung(QStringLiteral("Dateiname:"), Dateiname_));
-    datei->addWidget(Dateiname_, 1);
-    datei->addWidget(dateiwaehlen_);
 
     tabs_ = benannt(new QTabWidget(this), QStringLiteral("tabs"), QStringLiteral("Importart"));
 
@@ -206,28 +255,9 @@ Tuserplaylistenimport::Tuserplaylistenimport(kk::session::Session &session, QWid
     auto *ansi = new QWidget;
     ansi->setObjectName(QStringLiteral("ts_ansi"));
     felder_ = new Zeilenleserfelder("c2_", false, ansi);
-    auto *presets = new QGroupBox(QStringLiteral("Voreinstellungen:"), ansi);
-    presets->setObjectName(QStringLiteral("gb_voreinstellungen"));
-    struct Knopf {
-        QString text;
-        const char *objekt;
-        pl::Preset p;
-    };
-    const Knopf knoepfe[] = {
-        {QStringLiteral("Datenexportdatei"), "bv_datenexport", pl::Preset::Datenexportdatei},
-        {QStringLiteral("Excel Textausgabe (Tab)"), "bv_excel", pl::Preset::ExcelTab},
-        {QStringLiteral("BPM LST Datei"), "bv_lst", pl::Preset::BpmLst},
-        {csv_presettext(), "bv_csv", pl::Preset::Csv},
-        {QStringLiteral("BPM GRP Datei"), "bv_grp", pl::Preset::BpmGrp},
-    };
-    auto *pl_layout = new QGridLayout(presets);
-    int i = 0;
-    for (const Knopf &k : knoepfe) {
-        QPushButton *b = knopf(k.text, QString::fromLatin1(k.objekt), presets);
-        pl_layout->addWidget(b, i / 2, i % 2);
-        ++i;
-        connect(b, &QPushButton::clicked, this, [this, p = k.p] { preset(p); });
-    }
+    QGroupBox *presets = presetknoepfe(
+        {pl::Preset::Datenexportdatei, pl::Preset::ExcelTab, pl::Preset::BpmLst, pl::Preset::Csv, pl::Preset::BpmGrp},
+        ansi);
     b_startANSI_ = knopf(QStringLiteral("Einlesen"), QStringLiteral("b_startANSI"), ansi);
     auto *al = new QVBoxLayout(ansi);
     al->addWidget(felder_);
@@ -245,19 +275,12 @@ Tuserplaylistenimport::Tuserplaylistenimport(kk::session::Session &session, QWid
                                            "werden vom Import ignoriert."),
                             utf8);
     text->setWordWrap(true);
-    c1_Replace_ = benannt(new QCheckBox(QStringLiteral("Pfad ersetzen"), utf8), QStringLiteral("c1_Replace"),
-                          QStringLiteral("Pfad ersetzen"));
-    c1_replacefrom_ =
-        benannt(new QLineEdit(utf8), QStringLiteral("c1_replacefrom"), QStringLiteral("Pfad ersetzen von"));
-    c1_replaceto_ = benannt(new QLineEdit(utf8), QStringLiteral("c1_replaceto"), QStringLiteral("Pfad ersetzen nach"));
+    const Pfadersetzen ersetzen = pfadersetzen(QStringLiteral("c1_"), utf8);
+    c1_Replace_ = ersetzen.an;
+    c1_replacefrom_ = ersetzen.von;
+    c1_replaceto_ = ersetzen.nach;
     const QString linux_text = QStringLiteral("Pfadangaben von Linux konvertieren (\"/\" -> \"\\\")");
     c1_ConvertLinux_ = benannt(new QCheckBox(linux_text, utf8), QStringLiteral("c1_ConvertLinux"), linux_text);
-    auto *ersetzen = new QHBoxLayout;
-    ersetzen->addWidget(c1_Replace_);
-    ersetzen->addWidget(beschriftung(QStringLiteral("Von:"), c1_replacefrom_));
-    ersetzen->addWidget(c1_replacefrom_, 1);
-    ersetzen->addWidget(beschriftung(QStringLiteral("Nach:"), c1_replaceto_));
-    ersetzen->addWidget(c1_replaceto_, 1);
     auto *presets1 = new QGroupBox(QStringLiteral("Voreinstellungen:"), utf8);
     presets1->setObjectName(QStringLiteral("gb_voreinstellungen1"));
     auto *squeeze = knopf(QStringLiteral("Squeezebox"), QStringLiteral("b1_squeezebox"), presets1);
@@ -267,7 +290,7 @@ Tuserplaylistenimport::Tuserplaylistenimport(kk::session::Session &session, QWid
     b_startUTF8_ = knopf(QStringLiteral("Einlesen"), QStringLiteral("b_startUTF8"), utf8);
     auto *ul = new QVBoxLayout(utf8);
     ul->addWidget(text);
-    ul->addLayout(ersetzen);
+    ul->addLayout(ersetzen.zeile);
     ul->addWidget(c1_ConvertLinux_);
     ul->addWidget(presets1);
     ul->addStretch(1);
@@ -276,19 +299,11 @@ Tuserplaylistenimport::Tuserplaylistenimport(kk::session::Session &session, QWid
 
     auto *haupt = new QVBoxLayout(this);
     haupt->addWidget(kopf);
-    haupt->addLayout(datei);
+    haupt->addLayout(dateizeile_);
     haupt->addWidget(tabs_);
     haupt->setSizeConstraint(QLayout::SetFixedSize);
 
     setUtf8optionen({});
-    datei_waehlen = [this]() -> std::optional<std::string> {
-        const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Playliste importieren"),
-                                                       Dateiname_->text(), QStringLiteral("Alle Dateien (*)"));
-        if (f.isEmpty())
-            return std::nullopt;
-        return us(f);
-    };
-    connect(dateiwaehlen_, &QPushButton::clicked, this, [this] { dateiwaehlen(); });
     connect(squeeze, &QPushButton::clicked, this, [this] { squeezebox(); });
     connect(c1_Replace_, &QCheckBox::toggled, this, [this](bool an) {
         c1_replacefrom_->setEnabled(an);
@@ -305,31 +320,6 @@ void Tuserplaylistenimport::anzeigen() {
     }
     tabs_->setCurrentIndex(0);
     exec();
-}
-
-std::string Tuserplaylistenimport::dateiname() const {
-    return us(Dateiname_->text());
-}
-
-void Tuserplaylistenimport::setDateiname(const std::string &name) {
-    Dateiname_->setText(qs(name));
-    if (const auto p = pl::dateityperkennenpreset(name))
-        preset(*p);
-}
-
-void Tuserplaylistenimport::dateiwaehlen() {
-    if (!datei_waehlen)
-        return;
-    if (const std::optional<std::string> f = datei_waehlen())
-        setDateiname(*f);
-}
-
-pl::Zeilenleser Tuserplaylistenimport::leser() const {
-    return felder_->leser();
-}
-
-void Tuserplaylistenimport::setLeser(const pl::Zeilenleser &z) {
-    felder_->setLeser(z);
 }
 
 pl::Utf8Importoptionen Tuserplaylistenimport::utf8optionen() const {

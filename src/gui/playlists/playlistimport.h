@@ -3,13 +3,15 @@
 // "Universal (UTF8)" reads playlists in UTF-8 with path rewriting. The reading is kk::playlists::import_ansi and
 // import_utf8; they read the whole list first, so a list that cannot be read leaves the playlist as it was.
 //
-// Zeilenleserfelder are the line-reading controls this window shares with the marking import.
+// Zeilenleserfelder and Tlistendateifenster are the line-reading controls and the window base this window shares
+// with the marking import.
 #pragma once
 
 #include <QDialog>
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -53,7 +57,39 @@ private:
     std::vector<QWidget *> ausschnitt_, spalten_;
 };
 
-class Tuserplaylistenimport : public QDialog, public TFormHook {
+// The base of the windows that read a list file line by line (this one and the marking import): the file row with
+// "wählen", the line-reading controls and the preset buttons. A file chosen or set applies the preset of its kind.
+class Tlistendateifenster : public QDialog, public TFormHook {
+    Q_OBJECT
+public:
+    std::string dateiname() const;
+    // Sets the list file; a known extension applies its preset.
+    void setDateiname(const std::string &name);
+
+    kk::playlists::Zeilenleser leser() const;
+    void setLeser(const kk::playlists::Zeilenleser &z);
+
+    // The open dialog behind "wählen"; replaced in tests. The chosen file, nothing when cancelled.
+    std::function<std::optional<std::string>()> datei_waehlen;
+
+protected:
+    explicit Tlistendateifenster(QWidget *parent);
+
+    // The group "Voreinstellungen:" with a button for each of `presets`, in this order, two to a row.
+    QGroupBox *presetknoepfe(std::initializer_list<kk::playlists::Preset> presets, QWidget *parent);
+    // What a preset button and a known extension do.
+    virtual void preset(kk::playlists::Preset p) = 0;
+
+    // The row "Dateiname:", for the window to place.
+    QHBoxLayout *dateizeile_;
+    // Made by the window, inside the part of it where they belong.
+    Zeilenleserfelder *felder_ = nullptr;
+
+private:
+    QLineEdit *Dateiname_;
+};
+
+class Tuserplaylistenimport : public Tlistendateifenster {
     Q_OBJECT
 public:
     Tuserplaylistenimport(kk::session::Session &session, QWidget *parent = nullptr);
@@ -61,12 +97,6 @@ public:
     // Both start buttons enabled and captioned "Einlesen", the first tab in front; shown modally.
     void anzeigen();
 
-    std::string dateiname() const;
-    // Sets the list file; a known extension sets the line reading of its kind.
-    void setDateiname(const std::string &name);
-
-    kk::playlists::Zeilenleser leser() const;
-    void setLeser(const kk::playlists::Zeilenleser &z);
     kk::playlists::Utf8Importoptionen utf8optionen() const;
     void setUtf8optionen(const kk::playlists::Utf8Importoptionen &o);
 
@@ -74,12 +104,9 @@ public:
     void start_ansi();
     void start_utf8();
 
-    // The open dialog behind "wählen"; replaced in tests. The chosen file, nothing when cancelled.
-    std::function<std::optional<std::string>()> datei_waehlen;
-
 private:
-    void dateiwaehlen();
-    void preset(kk::playlists::Preset p);
+    // Sets the line reading of the preset's kind.
+    void preset(kk::playlists::Preset p) override;
     void squeezebox();
     // Reads with `lesen` and, once the list proved readable, replaces the playlist by its files.
     void einlesen(QPushButton *knopf,
@@ -88,10 +115,7 @@ private:
 
     kk::session::Session &s_;
     bool laeuft_ = false;
-    QLineEdit *Dateiname_;
-    QPushButton *dateiwaehlen_;
     QTabWidget *tabs_;
-    Zeilenleserfelder *felder_;
     QPushButton *b_startANSI_;
     QCheckBox *c1_Replace_;
     QLineEdit *c1_replacefrom_;
