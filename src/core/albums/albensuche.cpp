@@ -87,22 +87,7 @@ void gross_anhaengen(std::string &out, std::string_view text) {
     }
 }
 
-// Subfield `index` (from 1) of a cell, trimmed, without a copy.
-std::string_view subfeld(std::string_view feld, int index) {
-    std::size_t start = 0;
-    for (int i = 1; i < index; ++i) {
-        const std::size_t p = feld.find('\t', start);
-        if (p == std::string_view::npos)
-            return {};
-        start = p + 1;
-    }
-    if (start >= feld.size())
-        return {};
-    std::size_t ende = feld.find('\t', start);
-    if (ende == std::string_view::npos)
-        ende = feld.size();
-    return pf::trim(feld.substr(start, ende - start));
-}
+using search::detail::subfeld;
 
 // A row that the index holds (not removed, not being created).
 bool zeile_lebt(const db::TDbDynGrid &db, std::int64_t r) {
