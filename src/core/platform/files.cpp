@@ -1,12 +1,23 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <future>
+#include <mutex>
+#include <stdio.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <system_error>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/datetime.h"
 #include "platform/paths.h"
@@ -33,6 +44,354 @@ bool an_die_stelle(const std::string &tmp, const std::string &path, std::string 
     }
     sync_folder(std::string(extract_file_dir(path)));
     return true;
+}
+
+const char *const text_quelle_veraendert = "changed while it was copied";
+
+std::string fehlertext(const std::string &path, int err) {
+    return path + ": " + error_text(err);
+}
+
+FileIdentity identitaet(const struct stat &st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// Folder and name of a Linux path, split at its last "/".
+std::pair<std::string, std::string> teilen(const std::string &p) {
+    const std::size_t pos = p.rfind('/');
+    if (pos == std::string::npos)
+        return {".", p};
+    return {pos == 0 ? "/" : p.substr(0, pos), p.substr(pos + 1)};
+}
+
+std::mutex &fehlerpunkt_mutex() {
+    static std::mutex m;
+    return m;
+}
+CopyWriteFault &fehlerpunkt() {
+    static CopyWriteFault f;
+    return f;
+}
+std::atomic<int> &platz_rueckfall_stufe() {
+    static std::atomic<int> s{0};
+    return s;
+}
+
+// Runs `op` (which returns 0 or an errno value) in a helper thread and calls `progress` every 50 ms until it is
+// done: a sync of gigabytes to a slow stick must not freeze the window that shows it.
+int warten(const std::function<int()> &op, const TransferProgress &progress, std::uint64_t done, std::uint64_t total) {
+    if (!progress)
+        return op();
+    std::future<int> f;
+    try {
+        f = std::async(std::launch::async, op);
+    } catch (const std::system_error &) { // no thread to be had: wait without the callback
+        return op();
+    }
+    while (f.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        progress(done, total);
+    return f.get();
+}
+
+// Puts `fromname` under `toname` unless that name exists: renameat2(RENAME_NOREPLACE); where the file system
+// does not know the flag, a hard link and the old name removed; where it has no links, a check and a rename
+// (the only form with a window in which another program could create the name). 0 or an errno value.
+int ohne_ersetzen_umbenennen(int fromdir, const char *fromname, int todir, const char *toname) {
+    const int stufe = platz_rueckfall_stufe().load();
+    if (stufe < 1) {
+        if (::renameat2(fromdir, fromname, todir, toname, RENAME_NOREPLACE) == 0)
+            return 0;
+        const int e = errno;
+        if (e != EINVAL && e != ENOSYS && e != EOPNOTSUPP)
+            return e;
+    }
+    if (stufe < 2) {
+        if (::linkat(fromdir, fromname, todir, toname, 0) == 0) {
+            ::unlinkat(fromdir, fromname, 0);
+            return 0;
+        }
+        const int e = errno;
+        if (e != EPERM && e != EOPNOTSUPP && e != ENOSYS && e != EMLINK)
+            return e;
+    }
+    struct stat st {};
+    if (::fstatat(todir, toname, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(fromdir, fromname, todir, toname) == 0 ? 0 : errno;
+}
+
+// False (with the status set) when the name `to` is taken; `sst` is the source.
+bool ziel_frei(const std::string &to, const struct stat &sst, TransferResult &r) {
+    struct stat tst {};
+    if (::lstat(to.c_str(), &tst) != 0)
+        return true;
+    // A dangling link has the name too; a link to the source is the source.
+    r.status = ::stat(to.c_str(), &tst) == 0 && tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino
+                   ? TransferStatus::SameFile
+                   : TransferStatus::TargetExists;
+    r.error = fehlertext(to, EEXIST);
+    return false;
+}
+
+// The process's umask, read once without changing it (other threads may create files meanwhile; the program never
+// changes its umask); -1 when unknown.
+int prozess_umask() {
+    static const int u = [] {
+        const std::optional<std::string> status = read_file("/proc/self/status");
+        if (!status)
+            return -1;
+        const std::size_t p = status->find("\nUmask:");
+        return p == std::string::npos ? -1 : static_cast<int>(std::strtol(status->c_str() + p + 7, nullptr, 8));
+    }();
+    return u;
+}
+
+// The hidden file a copy is written to, beside the target: removed again unless it was put in place. It is made
+// with the permission bits it will keep (`modus`); `modus_gesetzt` tells whether the umask left them as they are.
+class Temporaerdatei {
+public:
+    Temporaerdatei(const std::string &ordner, const std::string &name, mode_t modus) {
+        static std::atomic<unsigned> zaehler{0};
+        static const unsigned pid = static_cast<unsigned>(::getpid());
+        // Room for the tag within the 255 bytes of a name; cut at a character boundary.
+        std::size_t n = std::min<std::size_t>(name.size(), 200);
+        while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
+            --n;
+        const std::string kopf = (ordner == "/" ? std::string() : ordner) + "/." + name.substr(0, n);
+        for (int versuch = 0; versuch < 100 && fd_ < 0; ++versuch) {
+            char tag[40];
+            std::snprintf(tag, sizeof tag, ".%x%x.kktmp", pid, zaehler.fetch_add(1) + 1);
+            pfad_ = kopf + tag;
+            fd_ = ::open(pfad_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modus);
+            if (fd_ < 0 && errno != EEXIST)
+                break;
+        }
+        fehler_ = fd_ < 0 ? errno : 0;
+        if (fd_ < 0)
+            pfad_.clear();
+        const int u = prozess_umask();
+        modus_gesetzt_ = u >= 0 && (modus & static_cast<mode_t>(u)) == 0;
+    }
+    ~Temporaerdatei() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!pfad_.empty() && !behalten_)
+            ::unlink(pfad_.c_str());
+    }
+    Temporaerdatei(const Temporaerdatei &) = delete;
+    Temporaerdatei &operator=(const Temporaerdatei &) = delete;
+
+    int fd() const { return fd_; }
+    int fehler() const { return fehler_; }
+    const std::string &pfad() const { return pfad_; }
+    bool modus_gesetzt() const { return modus_gesetzt_; }
+    // Closes the file; 0 or the errno value of a failed close (a write error reported late).
+    int schliessen() {
+        const int r = ::close(fd_);
+        fd_ = -1;
+        return r == 0 ? 0 : errno;
+    }
+    void behalten() { behalten_ = true; }
+
+private:
+    int fd_ = -1;
+    int fehler_ = 0;
+    std::string pfad_;
+    bool modus_gesetzt_ = false;
+    bool behalten_ = false;
+};
+
+enum class Weg { Bereich, Sendfile, LesenSchreiben };
+
+constexpr std::uint64_t vorab_belegen_ab = 1024 * 1024;
+
+// Copies the data of `in` into `out` from offset 0 to the end of `in`. Steps adapt to take 10 to 60 ms, so the
+// progress callback is heard well within 100 ms. 0, an errno value, or -1 when the callback asked to stop.
+int daten_kopieren(int in, int out, std::uint64_t groesse, const std::string &to, const TransferProgress &progress,
+                   const CopyWriteFault &fehlerpunkt, std::uint64_t &kopiert) {
+    using Uhr = std::chrono::steady_clock;
+    constexpr std::size_t kleinster = 64 * 1024, groesster = 64 * 1024 * 1024;
+    std::size_t schritt = 1024 * 1024;
+    std::vector<char> puffer;
+    Weg weg = Weg::Bereich;
+    std::uint64_t off = 0;
+    kopiert = 0;
+    for (;;) {
+        std::size_t n = schritt;
+        int eingespeist = 0;
+        if (fehlerpunkt) {
+            eingespeist = fehlerpunkt(to, off, n);
+            if (n == 0 && eingespeist == 0)
+                n = schritt;
+        }
+        const auto t0 = Uhr::now();
+        std::size_t erledigt = 0;
+        bool ende = false;
+        while (erledigt < n) {
+            const std::size_t rest = n - erledigt;
+            const std::uint64_t pos = off + erledigt;
+            ssize_t k = -1;
+            if (weg == Weg::Bereich) {
+                loff_t a = static_cast<loff_t>(pos), b = static_cast<loff_t>(pos);
+                k = ::copy_file_range(in, &a, out, &b, rest, 0);
+                if (k < 0 && pos == 0 &&
+                    (errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS || errno == EBADF)) {
+                    weg = Weg::Sendfile;
+                    continue;
+                }
+            } else if (weg == Weg::Sendfile) {
+                off_t a = static_cast<off_t>(pos);
+                if (::lseek(out, a, SEEK_SET) < 0)
+                    return errno;
+                k = ::sendfile(out, in, &a, rest);
+                if (k < 0 && pos == 0 && (errno == EINVAL || errno == ENOSYS)) {
+                    weg = Weg::LesenSchreiben;
+                    continue;
+                }
+            } else {
+                if (puffer.empty())
+                    puffer.resize(1024 * 1024);
+                const ssize_t r = ::pread(in, puffer.data(), std::min(rest, puffer.size()), static_cast<off_t>(pos));
+                if (r > 0) {
+                    std::size_t geschrieben = 0;
+                    while (geschrieben < static_cast<std::size_t>(r)) {
+                        const ssize_t w = ::pwrite(out, puffer.data() + geschrieben, r - geschrieben,
+                                                   static_cast<off_t>(pos + geschrieben));
+                        if (w < 0 && errno == EINTR)
+                            continue;
+                        if (w <= 0)
+                            return w < 0 ? errno : ENOSPC;
+                        geschrieben += static_cast<std::size_t>(w);
+                    }
+                }
+                k = r;
+            }
+            if (k < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            if (k == 0) {
+                ende = true;
+                break;
+            }
+            erledigt += static_cast<std::size_t>(k);
+        }
+        off += erledigt;
+        kopiert = off;
+        if (eingespeist != 0)
+            return eingespeist;
+        if (ende)
+            return 0;
+        if (progress && !progress(off, groesse))
+            return -1;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Uhr::now() - t0).count();
+        if (ms < 10 && schritt < groesster)
+            schritt *= 2;
+        else if (ms > 60 && schritt > kleinster)
+            schritt /= 2;
+    }
+}
+
+enum class Platz { Neu, Ersetzen };
+
+TransferResult kopieren(const std::string &from, const std::string &to, const TransferOptions &options, Platz platz) {
+    TransferResult r;
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        r.error = fehlertext(from, errno);
+        return r;
+    }
+    FileHandle quelle(in);
+    struct stat sst {};
+    if (::fstat(in, &sst) != 0) {
+        r.error = fehlertext(from, errno);
+        return r;
+    }
+    if (!S_ISREG(sst.st_mode)) {
+        r.error = fehlertext(from, S_ISDIR(sst.st_mode) ? EISDIR : EINVAL);
+        return r;
+    }
+    r.source = identitaet(sst);
+    const auto [ordner, name] = teilen(to);
+    if (name.empty()) {
+        r.error = fehlertext(to, EISDIR);
+        return r;
+    }
+    if (platz == Platz::Neu && !ziel_frei(to, sst, r))
+        return r;
+
+    const mode_t modus = sst.st_mode & 0777;
+    Temporaerdatei tmp(ordner, name, modus);
+    if (tmp.fd() < 0) {
+        r.error = fehlertext(to, tmp.fehler());
+        return r;
+    }
+    const std::uint64_t groesse = static_cast<std::uint64_t>(sst.st_size);
+    // The whole size first: a full disk shows before a byte is copied, and the file lies in one piece. A small
+    // file gains neither (the file system places it in one piece anyway) and the call costs as much as its copy.
+    if (groesse >= vorab_belegen_ab &&
+        ::fallocate(tmp.fd(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(groesse)) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS && errno != EINTR) {
+        r.error = fehlertext(to, errno);
+        return r;
+    }
+    CopyWriteFault fehler_fuer_tests;
+    {
+        std::lock_guard<std::mutex> g(fehlerpunkt_mutex());
+        fehler_fuer_tests = fehlerpunkt();
+    }
+    const int e = daten_kopieren(in, tmp.fd(), groesse, to, options.progress, fehler_fuer_tests, r.bytes);
+    if (e == -1) {
+        r.status = TransferStatus::Aborted;
+        return r;
+    }
+    if (e != 0) {
+        r.error = fehlertext(to, e);
+        return r;
+    }
+    // A source that shrank meanwhile leaves allocated blocks behind the end.
+    if (r.bytes < groesse)
+        ::ftruncate(tmp.fd(), static_cast<off_t>(r.bytes));
+    if (!tmp.modus_gesetzt())
+        ::fchmod(tmp.fd(), modus);
+    const struct timespec zeiten[2] = {sst.st_atim, sst.st_mtim};
+    if (::futimens(tmp.fd(), zeiten) != 0) {
+        r.error = fehlertext(to, errno);
+        return r;
+    }
+    if (options.sync) {
+        const int fd = tmp.fd();
+        if (const int s = warten([fd] { return ::fdatasync(fd) == 0 ? 0 : errno; }, options.progress, r.bytes, groesse);
+            s != 0) {
+            r.error = fehlertext(to, s);
+            return r;
+        }
+    }
+    struct stat tst {};
+    if (::fstat(tmp.fd(), &tst) != 0) {
+        r.error = fehlertext(to, errno);
+        return r;
+    }
+    r.target = identitaet(tst);
+    if (const int c = tmp.schliessen(); c != 0) {
+        r.error = fehlertext(to, c);
+        return r;
+    }
+    const int p = platz == Platz::Neu ? ohne_ersetzen_umbenennen(AT_FDCWD, tmp.pfad().c_str(), AT_FDCWD, to.c_str())
+                                      : (::rename(tmp.pfad().c_str(), to.c_str()) == 0 ? 0 : errno);
+    if (p != 0) {
+        r.status = p == EEXIST ? TransferStatus::TargetExists : TransferStatus::Failed;
+        r.error = fehlertext(to, p);
+        return r;
+    }
+    tmp.behalten();
+    if (options.sync)
+        sync_folder(ordner);
+    r.status = TransferStatus::Ok;
+    return r;
 }
 
 } // namespace
@@ -131,55 +490,165 @@ bool rename_file(const std::string &from, const std::string &to, bool overwrite,
 }
 
 bool copy_file_no_overwrite(const std::string &from, const std::string &to, std::string *error) {
-    FileHandle in = FileHandle::open(from, FileHandle::Mode::Read, error);
-    if (!in.valid())
-        return false;
-    int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        set_error(error, to, errno);
-        return false;
-    }
-    FileHandle out(fd);
-    char buf[1 << 16];
-    std::uint64_t off = 0;
-    for (;;) {
-        long long n = in.read_at(off, buf, sizeof buf);
-        if (n < 0) {
-            set_error(error, from, errno);
-            out.close();
-            ::unlink(to.c_str());
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (!out.write_at(off, buf, static_cast<std::size_t>(n))) {
-            set_error(error, to, errno);
-            out.close();
-            ::unlink(to.c_str());
-            return false;
-        }
-        off += static_cast<std::uint64_t>(n);
-    }
-    struct stat st {};
-    if (::fstat(in.fd(), &st) == 0)
-        ::fchmod(out.fd(), st.st_mode & 07777);
-    return true;
+    TransferOptions o;
+    o.sync = true;
+    const TransferResult r = copy_file_checked(from, to, o);
+    if (!r.ok() && error)
+        *error = r.error;
+    return r.ok();
 }
 
 bool copy_file_atomic(const std::string &from, const std::string &to, std::string *error) {
-    const std::string tmp = temporaerer_name(to);
-    if (!copy_file_no_overwrite(from, tmp, error))
-        return false;
-    {
-        FileHandle f = FileHandle::open(tmp, FileHandle::Mode::ReadWrite, error);
-        if (!f.valid() || !f.sync()) {
-            if (f.valid())
-                set_error(error, tmp, errno);
-            ::unlink(tmp.c_str());
-            return false;
-        }
+    TransferOptions o;
+    o.sync = true;
+    const TransferResult r = kopieren(from, to, o, Platz::Ersetzen);
+    if (!r.ok() && error)
+        *error = r.error;
+    return r.ok();
+}
+
+TransferResult copy_file_checked(const std::string &from, const std::string &to, const TransferOptions &options) {
+    return kopieren(from, to, options, Platz::Neu);
+}
+
+TransferResult move_file_start(const std::string &from, const std::string &to, const TransferOptions &options) {
+    TransferResult r;
+    struct stat sst {};
+    if (::stat(from.c_str(), &sst) != 0) {
+        r.error = fehlertext(from, errno);
+        return r;
     }
-    return an_die_stelle(tmp, to, error);
+    if (!S_ISREG(sst.st_mode)) {
+        r.error = fehlertext(from, S_ISDIR(sst.st_mode) ? EISDIR : EINVAL);
+        return r;
+    }
+    r.source = identitaet(sst);
+    if (teilen(to).second.empty()) {
+        r.error = fehlertext(to, EISDIR);
+        return r;
+    }
+    // A rename where both lie on one file system; EXDEV says they do not.
+    const int e = ohne_ersetzen_umbenennen(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
+    if (e == 0) {
+        if (options.sync) {
+            sync_folder(teilen(to).first);
+            sync_folder(teilen(from).first);
+        }
+        r.status = TransferStatus::Ok;
+        r.renamed = true;
+        r.target = r.source;
+        return r;
+    }
+    if (e == EEXIST) {
+        if (ziel_frei(to, sst, r)) { // gone again meanwhile: still no rename over it
+            r.status = TransferStatus::TargetExists;
+            r.error = fehlertext(to, EEXIST);
+        }
+        return r;
+    }
+    if (e != EXDEV) {
+        r.error = fehlertext(to, e);
+        return r;
+    }
+    return kopieren(from, to, options, Platz::Neu);
+}
+
+TransferStatus finish_move(const std::string &from, const FileIdentity &source, const std::string &to,
+                           const FileIdentity &target, std::string *error) {
+    const std::optional<FileIdentity> kopie = file_identity(to);
+    if (!kopie || kopie->dev != target.dev || kopie->ino != target.ino || kopie->size != target.size) {
+        // Someone took the copy away meanwhile: the source is all there is.
+        set_error(error, to, ENOENT);
+        return TransferStatus::Failed;
+    }
+    struct stat sst {};
+    if (::stat(from.c_str(), &sst) != 0) {
+        if (errno == ENOENT)
+            return TransferStatus::Ok; // gone already; the copy is what it was
+        set_error(error, from, errno);
+        return TransferStatus::Failed;
+    }
+    if (!(identitaet(sst) == source)) {
+        // Written to while it was copied: the copy is of an older state and goes again.
+        ::unlink(to.c_str());
+        if (error)
+            *error = from + ": " + text_quelle_veraendert;
+        return TransferStatus::SourceChanged;
+    }
+    if (::unlink(from.c_str()) != 0) {
+        set_error(error, from, errno);
+        return TransferStatus::Failed;
+    }
+    return TransferStatus::Ok;
+}
+
+TransferResult move_file_no_overwrite(const std::string &from, const std::string &to, const TransferOptions &options) {
+    TransferResult r = move_file_start(from, to, options);
+    if (!r.ok() || r.renamed)
+        return r;
+    std::string fehler;
+    if (!sync_file_system(to, options.progress, &fehler)) {
+        ::unlink(to.c_str());
+        r.status = TransferStatus::Failed;
+        r.error = fehler;
+        return r;
+    }
+    r.status = finish_move(from, r.source, to, r.target, &r.error);
+    return r;
+}
+
+bool sync_file_system(const std::string &path, const TransferProgress &progress, std::string *error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        set_error(error, path, errno);
+        return false;
+    }
+    FileHandle f(fd);
+    const int e = warten([fd] { return ::syncfs(fd) == 0 ? 0 : errno; }, progress, 0, 0);
+    if (e != 0) {
+        set_error(error, path, e);
+        return false;
+    }
+    return true;
+}
+
+std::optional<FileIdentity> file_identity(const std::string &path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return identitaet(st);
+}
+
+bool same_file(const std::string &a, const std::string &b) {
+    const auto ia = file_identity(a), ib = file_identity(b);
+    return ia && ib && ia->dev == ib->dev && ia->ino == ib->ino;
+}
+
+bool same_file_system(const std::string &a, const std::string &b) {
+    auto geraet = [](const std::string &p) -> std::optional<dev_t> {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) == 0 || ::stat(teilen(p).first.c_str(), &st) == 0)
+            return st.st_dev;
+        return std::nullopt;
+    };
+    const auto da = geraet(a), db = geraet(b);
+    return da && db && *da == *db;
+}
+
+std::optional<std::uint64_t> free_space(const std::string &path) {
+    struct statvfs sv {};
+    if (::statvfs(path.c_str(), &sv) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(sv.f_bavail) * static_cast<std::uint64_t>(sv.f_frsize);
+}
+
+void set_copy_write_fault_for_tests(CopyWriteFault fault) {
+    std::lock_guard<std::mutex> g(fehlerpunkt_mutex());
+    fehlerpunkt() = std::move(fault);
+}
+
+void set_place_fallback_for_tests(int level) {
+    platz_rueckfall_stufe().store(level);
 }
 
 std::vector<std::string> list_files(const std::string &folder) {
