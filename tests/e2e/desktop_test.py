@@ -304,7 +304,40 @@ def test_typing_an_index_name_asks_once(binary, shots):
         frage_beantworten(p, "Wollen Sie den Index", "Nein")
 
 
+def test_album_explorer_docked_shows_an_album(binary, shots):
+    from e2e import mitte, xdotool
+    with Programm(binary, shots, "alben") as p:
+        index_anlegen(binary, p, anzahl=9)
+        # Albums by their folders (the files have no tags); the explorer closed at the start.
+        with open(os.path.join(p.daten, "Klangkiste.INI"), "a") as f:
+            f.write("Suchalbum=v\r\nALBENEXPLORER=0\r\n")
+        p.starten()
+        h = gestartet(p)
+        if p.fenster_anzahl("frame") != 1:
+            raise Fehler("der Albenexplorer ist beim Start offen")
+        klick(finde(h, "push button", "Albenexplorer zeigen"))
+        ex = p.fenster("frame", "Albenexplorer")
+        # Docked: at the right edge of the main window, same top and height.
+        hx, hy, hb, hh = h.queryComponent().getExtents(__import__("pyatspi").DESKTOP_COORDS)
+        ax, ay, ab, ah = ex.queryComponent().getExtents(__import__("pyatspi").DESKTOP_COORDS)
+        if ax < hx + hb - 5 or ax > hx + hb + 40 or abs(ay - hy) > 40 or abs(ah - hh) > 10:
+            raise Fehler(f"nicht angedockt: Hauptfenster {(hx, hy, hb, hh)}, Albenexplorer {(ax, ay, ab, ah)}")
+        klick(finde(ex, "push button", "Alle Alben"))
+        liste = finde(ex, "table", "Alben")
+        def alben():
+            return [c.name for c in alle(liste, "table cell") if c.name]
+        warte(lambda: alben() == ["Album 00", "3", "Album 01", "3", "Album 02", "3"], "drei Alben mit je drei Titeln")
+        p.bild("alle_alben")
+        zelle = next(c for c in alle(liste, "table cell") if c.name == "Album 01")
+        x, y = mitte(zelle)
+        xdotool("mousemove", x, y, "click", "--repeat", "2", "--delay", "80", "1")
+        def titel():
+            return sorted(n.strip() for n in zeilen(p) if n.strip().startswith("Titel"))
+        warte(lambda: titel() == ["Titel 00001", "Titel 00004", "Titel 00007"], "die Titel von Album 01")
+        p.bild("album_gezeigt")
+
+
 if __name__ == "__main__":
     main([test_build_pause_resume_abort, test_build_with_log_closes_with_schliessen, test_tag_editor_edit_and_ok,
           test_sort_descending_with_the_mouse, test_delete_goes_to_the_trash, test_typing_an_index_name_asks_once,
-          test_playlist_from_hits_survives_a_restart])
+          test_playlist_from_hits_survives_a_restart, test_album_explorer_docked_shows_an_album])

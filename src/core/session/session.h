@@ -35,6 +35,7 @@ enum class Anlass : int {
     Indexverwaltung = 12,
     OeffnenMit = 13,
     AlleIndexdateien = 20,
+    Albensuche = 21,
     ListeMarkieren = 32,
     PlaylisteVorhoeren = 51,
     PlaylisteKopieren = 52,

@@ -2,6 +2,8 @@
 
 #include <QSocketNotifier>
 
+#include "gui/albums/albenexplorer.h"
+#include "gui/albums/albflow.h"
 #include "gui/indexwindows/indexerstellen.h"
 #include "gui/indexwindows/indexverwaltung.h"
 #include "gui/indexwindows/statusframe.h"
@@ -93,6 +95,19 @@ void Programm::fenster_eintragen() {
     };
     fenster_.add<Texportliste>(
         [haupt, &s] { return std::make_unique<Texportliste>(s.ergebnisliste(), s.konfig(), s.dialogs(), haupt); });
+    // The album explorer owns the album search; the flow browses its list.
+    fenster_.add<TAlbenExplorer>([this, haupt, &s] {
+        auto w = std::make_unique<TAlbenExplorer>(s, fenster_, *aktionen_, haupt);
+        w->albumwaehlen = [haupt](const std::string &album) { haupt->albumwaehlen(album); };
+        return w;
+    });
+    fenster_.add<Talbflow>(
+        [this, haupt, &s] {
+            auto w = std::make_unique<Talbflow>(s, fenster_.get<TAlbenExplorer>().alben(), *aktionen_, haupt);
+            w->albumwaehlen = [haupt](const std::string &album) { haupt->albumwaehlen(album); };
+            return w;
+        },
+        Blocks::Yes);
 }
 
 } // namespace kk::gui

@@ -22,6 +22,7 @@
 
 #include "app/debug_log.h"
 #include "app/settings.h"
+#include "gui/albums/albenexplorer.h"
 #include "gui/app/qt_dialogs.h"
 #include "gui/app/row_actions.h"
 #include "gui/app/window_registry.h"
@@ -191,6 +192,11 @@ void TMainform::controls_anlegen() {
         if (fenster_.has<Tuserplayliste>())
             fenster_.get<Tuserplayliste>().umschalten();
     });
+    connect(liste_, &ResultPanel::alben, this, [this] {
+        kk::app::Debug_Log("B_alben_Mouseup");
+        if (fenster_.has<TAlbenExplorer>())
+            fenster_.get<TAlbenExplorer>().anzeigen(true);
+    });
     connect(sortmenu_, &SortMenu::sortieren, this, &TMainform::sortieren);
     connect(sortmenu_, &SortMenu::mischen, this, [this] { sortieren(0, true); });
     connect(sortmenu_, &SortMenu::richtungGeaendert, this, [this](bool auf) { konfig().sortaufsteigend = auf; });
@@ -221,6 +227,8 @@ void TMainform::tastatur_anlegen() {
             popup_->popup(mapToGlobal(QPoint(0, 0)));
         else if (Tuserplayliste *p = playliste(); p && p->isActiveWindow())
             p->popup_zeigen();
+        else if (TAlbenExplorer *a = albenexplorer(); a && a->isActiveWindow())
+            a->popup_zeigen();
     });
 
     kurz(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { acttotrayExecute(); });
@@ -296,8 +304,19 @@ void TMainform::playliste_starten() {
         fenster_.get<Tuserplayliste>().anzeigen(true);
 }
 
+TAlbenExplorer *TMainform::albenexplorer() const {
+    return fenster_.has<TAlbenExplorer>() ? fenster_.find<TAlbenExplorer>() : nullptr;
+}
+
+void TMainform::albenexplorer_starten() {
+    // Started into the tray the flag stays as it is: the window opens when the program is restored.
+    if (konfig().ALBENEXPLORER && fenster_.has<TAlbenExplorer>() && isVisible())
+        fenster_.get<TAlbenExplorer>().anzeigen(true);
+}
+
 void TMainform::start_abschliessen() {
     startlogo_->hide();
+    albenexplorer_starten();
     playliste_starten();
     if (konfig().debugstart)
         kk::app::Debug_Init(kk::app::debug_startzeile(state_), state_.Datenpfad, s_.dialogs());
@@ -351,6 +370,8 @@ void TMainform::index_schliessen(Anlass anlass) {
     s_.ergebnisliste().leeren();
     liste_->count_label()->setText(QString());
     s_.indexbestand().index_schliessen();
+    if (TAlbenExplorer *a = albenexplorer())
+        a->index_geschlossen();
 }
 
 void TMainform::sucheextstarten() {
@@ -374,6 +395,13 @@ void TMainform::sucheextstarten() {
 void TMainform::suche_wiederholen() {
     if (suchleiste_->text().empty() && !letzter_suchtext_.empty() && suchleiste_->editierbar())
         suchleiste_->set_text(letzter_suchtext_);
+    sucheextstarten();
+}
+
+void TMainform::albumwaehlen(const std::string &albenname) {
+    suchleiste_->set_text({});
+    suchleiste_->suchart_setzen('a', 'g');
+    suchleiste_->set_text(kk::albums::TAlbensuche::albumwaehlen_text(albenname));
     sucheextstarten();
 }
 
@@ -478,6 +506,8 @@ void TMainform::acttotrayExecute() {
     hide();
     if (Tuserplayliste *p = playliste())
         p->hide();
+    if (TAlbenExplorer *a = albenexplorer())
+        a->hide();
 }
 
 void TMainform::aus_tray_wiederherstellen() {
@@ -485,6 +515,8 @@ void TMainform::aus_tray_wiederherstellen() {
     raise();
     activateWindow();
     tray_->hide();
+    if (konfig().ALBENEXPLORER && fenster_.has<TAlbenExplorer>())
+        fenster_.get<TAlbenExplorer>().anzeigen(true);
     if (konfig().USERPLAYLISTE && fenster_.has<Tuserplayliste>())
         fenster_.get<Tuserplayliste>().anzeigen(true);
 }
@@ -522,6 +554,10 @@ void TMainform::resizeEvent(QResizeEvent *event) {
             p->setposition(true);
             p->setgrid();
         }
+        if (TAlbenExplorer *a = albenexplorer(); a && a->angedockt()) {
+            a->setposition(true);
+            a->setgrid();
+        }
     }
     if (startlogo_ && startlogo_->isVisible())
         startlogo_->zentrieren();
@@ -531,6 +567,8 @@ void TMainform::moveEvent(QMoveEvent *event) {
     QMainWindow::moveEvent(event);
     if (Tuserplayliste *p = playliste(); p && p->angedockt())
         p->setposition(false);
+    if (TAlbenExplorer *a = albenexplorer(); a && a->angedockt())
+        a->setposition(false);
 }
 
 void TMainform::closeEvent(QCloseEvent *event) {
@@ -569,6 +607,9 @@ void TMainform::shutdown() {
             p->hide();
         pl.defaultspeichern();
     });
+    // Hidden, not closed: the explorer is to open again at the next start when it is open now.
+    if (TAlbenExplorer *a = albenexplorer())
+        a->hide();
     guarded("Shutdown (Konfig)", [this] {
         // What the controls hold goes into the settings first.
         if (start_executed_) {

@@ -35,6 +35,7 @@ class ResultToolbar;
 class RowActions;
 class SearchBar;
 class SortMenu;
+class TAlbenExplorer;
 class Tuserplayliste;
 class StartLogo;
 class WaitPanel;
@@ -89,6 +90,9 @@ public:
     void indexwahl_aktualisieren();
     // Opens the index creation window (the first start, a search without index).
     void index_erstellen();
+    // Shows the files of an album: the search box gets the name in double quotes, source "Album", method
+    // "genau", and the search runs (the album explorer and the album flow).
+    void albumwaehlen(const std::string &albenname);
 
     // --- Commands that belong to the window ---
     void sortieren(int art, bool aufsteigend);
@@ -132,6 +136,9 @@ private:
     void playliste_starten();
     // The playlist window when it has been made.
     Tuserplayliste *playliste() const;
+    // The album explorer when it has been made; its window as the last run left it.
+    TAlbenExplorer *albenexplorer() const;
+    void albenexplorer_starten();
     void shutdown();
 
     kk::app::StartupState &state_;

@@ -35,6 +35,8 @@ ResultPanel::ResultPanel(kk::session::Session &session, QWidget *parent) : QWidg
         knopf(QStringLiteral("nächst."), QStringLiteral("btnnext"), QStringLiteral("Nächster Titel"));
     QPushButton *btnplaylist =
         knopf(QStringLiteral("Playliste"), QStringLiteral("btnplaylist"), QStringLiteral("Playliste zeigen"));
+    QPushButton *btnalb =
+        knopf(QStringLiteral("Alben"), QStringLiteral("btnalb"), QStringLiteral("Albenexplorer zeigen"));
     btnSize_ = knopf(QStringLiteral("<  >"), QStringLiteral("btnSize"), QStringLiteral("Spaltenbreite"));
     btnSize_->installEventFilter(this);
     count_label_ = new QLabel(QStringLiteral("(- -)"), this);
@@ -49,7 +51,7 @@ ResultPanel::ResultPanel(kk::session::Session &session, QWidget *parent) : QWidg
     rbrunning_->setToolTip(QStringLiteral("Zusatzinformationen werden eingelesen"));
     rbrunning_->hide();
     auto *knoepfe = new QVBoxLayout;
-    for (QPushButton *b : {btnsort, btnPrev, btnnext, btnplaylist, btnSize_})
+    for (QPushButton *b : {btnsort, btnPrev, btnnext, btnplaylist, btnalb, btnSize_})
         knoepfe->addWidget(b);
     knoepfe->addStretch(1);
     knoepfe->addWidget(rbrunning_, 0, Qt::AlignHCenter);
@@ -60,6 +62,7 @@ ResultPanel::ResultPanel(kk::session::Session &session, QWidget *parent) : QWidg
     connect(btnPrev, &QPushButton::clicked, this, &ResultPanel::vorherige);
     connect(btnnext, &QPushButton::clicked, this, &ResultPanel::naechste);
     connect(btnplaylist, &QPushButton::clicked, this, &ResultPanel::playliste);
+    connect(btnalb, &QPushButton::clicked, this, &ResultPanel::alben);
 }
 
 void ResultPanel::nach_suche_anzeigen() {

@@ -40,6 +40,7 @@ signals:
     void vorherige();
     void naechste();
     void playliste();
+    void alben();
 
 protected:
     bool eventFilter(QObject *obj, QEvent *event) override;

@@ -185,6 +185,14 @@ void SearchBar::quelle_setzen(char q) {
     suchverfahrenhandling();
 }
 
+void SearchBar::suchart_setzen(char quelle, char methode) {
+    s_.konfig().Suchverfahren = std::string(1, methode);
+    for (int i = 0; i < 4; ++i)
+        if (verfahren[i] == methode)
+            rbverfahren_[i]->setChecked(true);
+    quelle_setzen(quelle);
+}
+
 void SearchBar::suchverfahrenhandling() {
     kk::search::Suchbox box;
     box.nur_auswahl = !suchbox_->isEditable();

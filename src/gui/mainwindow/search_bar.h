@@ -41,6 +41,8 @@ public:
     void historie_anzeigen();
     // A letter typed in the result list goes on in the box.
     void zeichen_anhaengen(const QString &zeichen);
+    // Source and method as the user would click them (the album explorer's "show this album").
+    void suchart_setzen(char quelle, char methode);
 
 signals:
     // Enter in the box, a click on an option, "Alle", or a criterion picked in the "weitere" list.
