@@ -9,7 +9,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import (Fehler, Programm, aktiv, alle, finde, klick, musik_erzeugen, main, taste, texte, tippen, walk,  # noqa
+from e2e import (Fehler, Programm, aktiv, alle, finde, klick, klick_bis, musik_erzeugen, main, taste, texte, tippen, walk,  # noqa
                  warte)
 
 VORLAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "index", "notag.mp3")
@@ -183,8 +183,8 @@ def test_delete_goes_to_the_trash(binary, shots):
         suchen(p, "*")
         warte(lambda: len(zeilen(p)) > 2, "Treffer")
         h = hauptfenster(p)
-        klick(finde(h, "push button", "Datei löschen"))
-        alert = p.fenster("alert")
+        alert = klick_bis(finde(h, "push button", "Datei löschen"), lambda: p.fenster("alert", timeout=0.5),
+                          "die Frage zum Löschen")
         p.bild("frage")
         frage = " ".join(texte(alert))
         if ".mp3" not in frage or "Papierkorb" not in frage:

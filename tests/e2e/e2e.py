@@ -94,6 +94,19 @@ def klick(o):
     xdotool("mousemove", x, y, "click", "1")
 
 
+def klick_bis(o, bedingung, was, versuche=3):
+    """Clicks until `bedingung` holds: a click that reaches a window the window manager is still moving or
+    activating on a loaded machine can be lost. Only for controls whose click does nothing when it misses."""
+    for _ in range(versuche - 1):
+        klick(o)
+        try:
+            return warte(bedingung, was, 10)
+        except Fehler:
+            pass
+    klick(o)
+    return warte(bedingung, was)
+
+
 def tippen(text, verzoegerung_ms=12):
     xdotool("type", "--delay", verzoegerung_ms, text)
 
@@ -219,6 +232,8 @@ class Programm:
                 self.proc.wait()
 
     def __exit__(self, *exc):
+        if exc[0] is not None:  # what the screen showed when the test failed
+            self.bild("fehler")
         self.beenden()
         # Gone from the bus before the next test looks for "klangkiste".
         warte(lambda: self.app() is None, "das Programm ist vom Bus", 20)
