@@ -918,9 +918,7 @@ std::optional<std::string> TAlbensuche::cover(std::int64_t albumzeile) const {
         return std::nullopt;
     std::string c = media::albumcover_suchen(*pfad, konfig_.coveroptdatei);
     if (c.empty()) {
-        std::string text = kein_cover_text;
-        text.replace(text.find("%s"), 2, media::dateiverzeichnis(*pfad));
-        dialogs_.information(text);
+        dialogs_.information(platform::mit_wert(kein_cover_text, media::dateiverzeichnis(*pfad)));
         return std::nullopt;
     }
     return c;

@@ -21,12 +21,6 @@ constexpr char field_end = '\xA1';
 constexpr char sub_mark = '\xBF';
 const std::string prefix = "TDBdyngridimport DoConvert(): ";
 
-std::string with_name(const std::string &pattern, const std::string &value) {
-    std::string s = pattern;
-    s.replace(s.find("%s"), 2, value);
-    return s;
-}
-
 bool is_decimal(std::string_view s) {
     if (s.empty())
         return false;
@@ -57,7 +51,7 @@ bool TDBdyngridimport::checkheaderrevision(const std::string &datei, bool &istko
                                            ui::Dialogs &dialogs) {
     istkonvertierbaredatei = false;
     if (!platform::file_exists(datei)) {
-        dialogs.warning(prefix + with_name("%s existiert nicht!", datei));
+        dialogs.warning(prefix + platform::mit_wert("%s existiert nicht!", datei));
         return false;
     }
     try {
@@ -84,17 +78,17 @@ bool TDBdyngridimport::checkheaderrevision(const std::string &datei, bool &istko
 TDBdyngridimport::TDBdyngridimport(const std::string &datei, ui::Dialogs &dialogs, ui::Progress *progress)
     : dialogs_(dialogs), progress_(progress) {
     if (!DoConvert(datei))
-        dialogs_.warning(with_name("Datenkonvertierung von %s fehlgeschlagen", datei));
+        dialogs_.warning(platform::mit_wert("Datenkonvertierung von %s fehlgeschlagen", datei));
 }
 
 bool TDBdyngridimport::DoConvert(const std::string &datei) {
     if (!platform::file_exists(datei)) {
-        dialogs_.warning(prefix + with_name("%s existiert nicht!", datei));
+        dialogs_.warning(prefix + platform::mit_wert("%s existiert nicht!", datei));
         return false;
     }
     const std::string backup = datei + ".oldrevision" + platform::format_compact_millis(platform::now_local());
     if (!platform::rename_file(datei, backup, false)) {
-        dialogs_.warning(prefix + with_name("%s konnte nicht umbenannt werden!", datei));
+        dialogs_.warning(prefix + platform::mit_wert("%s konnte nicht umbenannt werden!", datei));
         return false;
     }
     backup_ = backup;
@@ -240,7 +234,8 @@ bool TDBdyngridimport::DoConvert(const std::string &datei) {
             finish_line();
         (void)line_full;
     } catch (const std::exception &) {
-        dialogs_.warning(prefix + with_name("Die Altdaten konnten nicht konvertiert werden, ein Backup der Daten wird "
+        dialogs_.warning(prefix +
+                         platform::mit_wert("Die Altdaten konnten nicht konvertiert werden, ein Backup der Daten wird "
                                             "in der Datei %s gehalten!",
                                             backup));
     }

@@ -25,12 +25,6 @@ std::string replace_all(const std::string &s, std::string_view what, std::string
     return out;
 }
 
-std::string with_path(const std::string &pattern, const std::string &path) {
-    std::string s = pattern;
-    s.replace(s.find("%s"), 2, path);
-    return s;
-}
-
 } // namespace
 
 TdynGrid::TdynGrid(std::string setdebugname, ui::Dialogs &dialogs, GridObserver *setdrawgrid)
@@ -290,14 +284,14 @@ bool TdynGrid::checkfileidentifier(const std::string &datei, const std::string &
         return false;
     }
     if (!platform::file_exists(datei)) {
-        dialogs_.warning(with_path("Datei %s existiert nicht!", datei));
+        dialogs_.warning(platform::mit_wert("Datei %s existiert nicht!", datei));
         return false;
     }
     try {
         TTextFileReader reader(datei);
         const std::string first = platform::ascii_upper(platform::trim(reader.ReadLine()));
         if (first != platform::ascii_upper(platform::trim(identifier))) {
-            dialogs_.warning(with_path("Datei ist keine %s Datei!", datei));
+            dialogs_.warning(platform::mit_wert("Datei ist keine %s Datei!", datei));
             return false;
         }
     } catch (const std::exception &e) {
@@ -310,7 +304,7 @@ bool TdynGrid::checkfileidentifier(const std::string &datei, const std::string &
 bool TdynGrid::loadfromfile(const std::string &datei, const std::string &optionalidentifier) {
     std::lock_guard io(fcs_FileIO_);
     if (!platform::file_exists(datei)) {
-        dialogs_.warning(with_path("Datei %s existiert nicht!", datei));
+        dialogs_.warning(platform::mit_wert("Datei %s existiert nicht!", datei));
         return false;
     }
     try {
@@ -318,7 +312,7 @@ bool TdynGrid::loadfromfile(const std::string &datei, const std::string &optiona
         if (!optionalidentifier.empty()) {
             const std::string first = platform::ascii_upper(platform::trim(reader.ReadLine()));
             if (first != platform::ascii_upper(platform::trim(optionalidentifier))) {
-                dialogs_.warning(with_path("Datei ist keine %s Datei!", datei));
+                dialogs_.warning(platform::mit_wert("Datei ist keine %s Datei!", datei));
                 return false;
             }
         }

@@ -227,10 +227,11 @@ void Indexbestand::index_loeschen(const std::string &indexname) {
         dialogs_.error(fehler);
         return;
     }
-    std::string frage = "Nicht im Index gespeicherte Informationen gehen dabei verloren,\n\r"
-                        "Sie sollten vorher ein Backup über die Indexverwaltung erstellen!\n\r\n\r"
-                        "Wollen Sie den Index \"%s\" wirklich löschen?";
-    frage.replace(frage.find("%s"), 2, name);
+    const std::string frage =
+        platform::mit_wert("Nicht im Index gespeicherte Informationen gehen dabei verloren,\n\r"
+                           "Sie sollten vorher ein Backup über die Indexverwaltung erstellen!\n\r\n\r"
+                           "Wollen Sie den Index \"%s\" wirklich löschen?",
+                           name);
     if (!dialogs_.question_destructive(frage))
         return;
     for (const std::string &datei : {indexdatei(name), konfigdatei(name)}) {

@@ -244,8 +244,7 @@ void Tsubdirectory::ordner_lesen(const std::string &ordner_in, const std::string
         }
         status = 99;
     } catch (const std::exception &ex) {
-        std::string t = "Fehler beim Einlesen (Status %d ) von \"%s\" bei \"%s\"";
-        t.replace(t.find("%d"), 2, std::to_string(status));
+        const std::string t = platform::mit_zahl("Fehler beim Einlesen (Status %d ) von \"%s\" bei \"%s\"", status);
         Log.push_back(ersetzt(t, ordner, name) + "\n\r" + ex.what());
     }
     p_status = " ";
@@ -296,9 +295,8 @@ bool verz_einlesen(Tsubdirectory &scanner, db::TdynGrid &zielliste, const std::s
     try {
         scanner.Leseverzeichnis(verz, filter, unterverz, false, app::debug_aktiv());
     } catch (const std::exception &e) {
-        std::string t = "Verzeichnis %s konnte nicht gelesen werden!";
-        t.replace(t.find("%s"), 2, verz);
-        scanner.dialogs().warning(t + "\r" + e.what());
+        scanner.dialogs().warning(platform::mit_wert("Verzeichnis %s konnte nicht gelesen werden!", verz) + "\r" +
+                                  e.what());
     }
     app::Debug_Log("Dateien u. Unterverzeichnisse kopieren [1]");
     if (zielliste.colcount() < 1)

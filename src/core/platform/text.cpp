@@ -313,4 +313,24 @@ std::string dezimal(double wert, int stellen, int breite) {
     return t;
 }
 
+namespace {
+
+std::string eingesetzt(std::string_view text, std::string_view platzhalter, std::string_view wert) {
+    std::string s(text);
+    const auto p = s.find(platzhalter);
+    if (p != std::string::npos)
+        s.replace(p, platzhalter.size(), wert);
+    return s;
+}
+
+} // namespace
+
+std::string mit_wert(std::string_view text, std::string_view wert) {
+    return eingesetzt(text, "%s", wert);
+}
+
+std::string mit_zahl(std::string_view text, long long zahl) {
+    return eingesetzt(text, "%d", std::to_string(zahl));
+}
+
 } // namespace kk::platform

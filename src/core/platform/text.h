@@ -61,4 +61,9 @@ bool iequals_ascii(std::string_view a, std::string_view b);
 // separators, padded with leading blanks to `breite` characters (as "%8.2f" pads). Independent of the C locale.
 std::string dezimal(double wert, int stellen, int breite = 0);
 
+// A message text with its first "%s" replaced by `wert` ("%d" and a number for `mit_zahl`); a text without the place
+// holder comes back unchanged.
+std::string mit_wert(std::string_view text, std::string_view wert);
+std::string mit_zahl(std::string_view text, long long zahl);
+
 } // namespace kk::platform

@@ -66,14 +66,6 @@ bool player_vorhanden(const std::string &player) {
     return pf::file_exists(player);
 }
 
-std::string ersetzen_s(const char *muster, const std::string &wert) {
-    std::string s(muster);
-    const auto p = s.find("%s");
-    if (p != std::string::npos)
-        s.replace(p, 2, wert);
-    return s;
-}
-
 void log_schreiben(const std::string &logdatei, const std::string &programmversion, const std::string &anzeigetext,
                    const std::string &datei) {
     std::string daten;
@@ -266,8 +258,8 @@ void playerstarten(Playerumgebung &u, const std::string &player, const std::stri
     if (!pf::file_exists(datei)) {
         const auto p = letzter_trenner(indexname);
         const std::string datentraeger = p == std::string::npos ? indexname : indexname.substr(p + 1);
-        u.dialogs.information(ersetzen_s("Datei '%s' nicht gefunden!", indexname) + "\n\r\n\r" +
-                              ersetzen_s("Bitte Datenträger '%s' einlegen !", datentraeger));
+        u.dialogs.information(platform::mit_wert("Datei '%s' nicht gefunden!", indexname) + "\n\r\n\r" +
+                              platform::mit_wert("Bitte Datenträger '%s' einlegen !", datentraeger));
     }
 
     if (pf::file_exists(datei)) {

@@ -43,14 +43,6 @@ bool dieselbe_datei(const std::string &a, const std::string &b) {
 
 } // namespace
 
-std::string mit_wert(const char *text, const std::string &wert) {
-    std::string s = text;
-    const auto p = s.find("%s");
-    if (p != std::string::npos)
-        s.replace(p, 2, wert);
-    return s;
-}
-
 Tuserplayliste::Tuserplayliste(app::Konfig &konfig, ui::Dialogs &dialogs, player::Playerumgebung &umgebung,
                                std::string datenpfad)
     : konfig_(konfig), dialogs_(dialogs), umgebung_(umgebung), datenpfad_(std::move(datenpfad)),

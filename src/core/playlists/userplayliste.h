@@ -16,6 +16,7 @@
 
 #include "db/dyngrid.h"
 #include "db/grid_observer.h"
+#include "platform/text.h"
 #include "playlists/m3u.h"
 
 namespace kk::app {
@@ -56,8 +57,7 @@ inline constexpr const char *playliste_filter = "Playliste (*.m3u)|*.m3u";
 // Appending at the end: the row number callers pass as `r`.
 inline constexpr std::int64_t ans_ende = std::numeric_limits<std::int32_t>::max();
 
-// "%s" of a message text replaced by `wert`.
-std::string mit_wert(const char *text, const std::string &wert);
+using platform::mit_wert;
 
 // The outcome of "Playliste überprüfen / reparieren".
 struct Pruefergebnis {

@@ -98,3 +98,13 @@ TEST(Text, DezimalWithGermanCommaWhateverTheCLocale) {
     for (const auto &f : faelle)
         EXPECT_EQ(dezimal(f.wert, f.stellen, f.breite), f.text) << f.wert;
 }
+
+TEST(Text, MessageTextsTakeTheirValueOnce) {
+    // Only the first place holder is filled, and a value that itself holds "%s" is not filled again.
+    EXPECT_EQ(mit_wert("Datei %s existiert nicht!", "/m/a b.mp3"), "Datei /m/a b.mp3 existiert nicht!");
+    EXPECT_EQ(mit_wert("%s und %s", "%s"), "%s und %s");
+    EXPECT_EQ(mit_wert("ohne Platzhalter", "x"), "ohne Platzhalter");
+    EXPECT_EQ(mit_wert("Ordner %s", ""), "Ordner ");
+    EXPECT_EQ(mit_zahl("Es sind %d Dateie(n) ausgewählt.", 12), "Es sind 12 Dateie(n) ausgewählt.");
+    EXPECT_EQ(mit_zahl("Status %d bei %s", -1), "Status -1 bei %s");
+}
