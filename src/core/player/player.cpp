@@ -352,8 +352,11 @@ void TPlayerstarter::Abspielen(std::int64_t playrow) {
     auto &k = umgebung_.konfig;
     app::Debug_Log("Datei abspielen: " + datei);
     auto &grid = liste_.grid();
-    logstatistik(umgebung_, search::anzeigetext(grid.getcell(0, playrow)), datei, grid.getcell(2, playrow));
+    const std::string anzeige = search::anzeigetext(grid.getcell(0, playrow));
+    logstatistik(umgebung_, anzeige, datei, grid.getcell(2, playrow));
     player::playerstarten(umgebung_, player_fuer(k, datei), "", datei, indexname, playrow);
+    if (umgebung_.gespielt)
+        umgebung_.gespielt(anzeige);
 }
 
 void TPlayerstarter::zu_playlist() {

@@ -93,6 +93,8 @@ struct Playerumgebung {
     search::TErgebnisliste *liste = nullptr;
     // Counts removals from the index (so a batch knows that the result rows changed under it).
     std::int64_t entfernungen = 0;
+    // Told the display text of every file handed to the player to be played (not added or pre-listened).
+    std::function<void(const std::string &anzeigetext)> gespielt;
 };
 
 // Counts a play: subfield 15 of index column 3 = now, subfield 16 = count + 1, in the row `zeilenref` (decimal

@@ -302,8 +302,11 @@ void Tuserplayliste::abspielen(std::int64_t playrow) {
         return;
     }
     app::Debug_Log("UP: Datei abspielen: " + datei);
-    player::logstatistik(umgebung_, pf::trim_copy(grid_.cell_view(0, playrow)), datei, "");
+    const std::string anzeige = pf::trim_copy(grid_.cell_view(0, playrow));
+    player::logstatistik(umgebung_, anzeige, datei, "");
     player::playerstarten(umgebung_, player::player_fuer(konfig_, datei), "", datei, "", -1);
+    if (umgebung_.gespielt)
+        umgebung_.gespielt(anzeige);
     if (warteliste()) {
         if (highlight() >= 0)
             eintragentfernen(highlight());

@@ -370,8 +370,12 @@ TEST_F(Player, PlayerChoice) {
         // The desktop's default program plays; adding still goes to the audio player.
         {true, true, {{"", {mp3}}, {"", {mp4}}, {konfig.MP3PLAYER, {"-e", mp4}}}},
     };
+    // Only plays count as "what is playing now" (the title published to other programs), not adding.
+    std::vector<std::string> gespielt;
+    starter.umgebung().gespielt = [&](const std::string &anzeige) { gespielt.push_back(anzeige); };
     for (const auto &f : faelle) {
         aufrufe.clear();
+        gespielt.clear();
         konfig.STANDARDPLAYER = f.standard;
         konfig.VIDEOPLAYERGETRENNT = f.getrennt;
         starter.Abspielen(ra);
@@ -379,6 +383,7 @@ TEST_F(Player, PlayerChoice) {
         anzeige.row = rb;
         starter.zu_playlist();
         EXPECT_EQ(aufrufe, f.erwartet) << f.standard << f.getrennt;
+        EXPECT_EQ(gespielt, (std::vector<std::string>{"A", "B"}));
     }
     EXPECT_TRUE(dialogs.entries().empty());
 }
