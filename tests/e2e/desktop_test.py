@@ -277,6 +277,46 @@ def test_playlist_from_hits_survives_a_restart(binary, shots):
         warte(lambda: playlisten_zeilen(pl) == [eintraege[0], eintraege[2]], "die Einträge nach dem Neustart")
 
 
+def test_playlist_export_through_its_menu(binary, shots):
+    with Programm(binary, shots, "export") as p:
+        index_anlegen(binary, p, anzahl=4)
+        p.starten()
+        suchen(p, "*")
+        warte(lambda: len(zeilen(p)) > 2, "Treffer")
+        h = hauptfenster(p)
+        klick(finde(h, "push button", "Playliste zeigen"))
+        pl = p.fenster("frame", "Playliste")
+        tabelle = finde(h, "table", "Suchergebnis")
+        for zelle in [c for c in alle(tabelle, "table cell") if c.name][:2]:
+            klick(zelle)
+            taste("numbersign")
+        warte(lambda: len(playlisten_zeilen(pl)) == 2, "zwei Einträge in der Playliste")
+        # The file menu's entry opens the export window; the format and the name are chosen by hand.
+        klick(finde(pl, "push button", "Playlistendateimenü"))
+        time.sleep(0.5)
+        taste("Up")  # the menu's last entry: "Playliste exportieren"
+        taste("Return")
+        d = p.fenster("dialog", "Playliste exportieren")
+        klick(finde(d, "radio button", "M3U (UTF8) für Squeezebox andere Linux  Mediaplayer"))
+        ziel = os.path.join(p.home, "export.m3u")
+        # The name comes from the file chooser (Qt's own under this window manager): typed into its name field.
+        klick(finde(d, "push button", "wählen"))
+        time.sleep(1.5)
+        taste("ctrl+a")
+        tippen(ziel)
+        taste("Return")
+        feld = finde(d, "text", "Dateiname")
+        warte(lambda: feld.queryText().getText(0, -1) == ziel, "der gewählte Dateiname")
+        p.bild("exportfenster")
+        klick(finde(d, "push button", "Start"))
+        frage_beantworten(p, "Playliste exportiert", "OK")
+        with open(ziel, encoding="utf-8-sig") as f:
+            inhalt = f.read()
+        zeilen_m3u = [z for z in inhalt.splitlines() if z and not z.startswith("#")]
+        if len(zeilen_m3u) != 2 or not all(z.startswith(p.musik) for z in zeilen_m3u):
+            raise Fehler(f"die Playliste ist nicht exportiert: {inhalt!r}")
+
+
 def test_typing_an_index_name_asks_once(binary, shots):
     with Programm(binary, shots, "name") as p:
         index_anlegen(binary, p, name="Riesig", anzahl=4)
@@ -340,4 +380,5 @@ def test_album_explorer_docked_shows_an_album(binary, shots):
 if __name__ == "__main__":
     main([test_build_pause_resume_abort, test_build_with_log_closes_with_schliessen, test_tag_editor_edit_and_ok,
           test_sort_descending_with_the_mouse, test_delete_goes_to_the_trash, test_typing_an_index_name_asks_once,
-          test_playlist_from_hits_survives_a_restart, test_album_explorer_docked_shows_an_album])
+          test_playlist_from_hits_survives_a_restart, test_playlist_export_through_its_menu,
+          test_album_explorer_docked_shows_an_album])
