@@ -375,6 +375,24 @@ def test_album_explorer_docked_shows_an_album(binary, shots):
             return sorted(n.strip() for n in zeilen(p) if n.strip().startswith("Titel"))
         warte(lambda: titel() == ["Titel 00001", "Titel 00004", "Titel 00007"], "die Titel von Album 01")
         p.bild("album_gezeigt")
+        # "Stöbern": the covers full-screen. Enter lists the centre album's tracks, a move closes the list and glides
+        # to a neighbour, Escape leaves the flow.
+        klick(finde(ex, "push button", "Stöbern"))
+        flow = p.fenster("dialog", "Albenauswahl")
+        time.sleep(1)
+
+        def spuren():
+            return sorted((i.name or "").strip() for i in alle(finde(flow, "list", "Titel des Albums"), "list item"))
+        taste("Return")
+        warte(lambda: spuren() == ["Titel 00001", "Titel 00004", "Titel 00007"], "die Titel in der Liste")
+        p.bild("albenflow_titel")
+        taste("Right")
+        time.sleep(0.6)
+        taste("Return")
+        warte(lambda: len(spuren()) == 3 and "Titel 00001" not in spuren(), "die Titel des Nachbaralbums")
+        p.bild("albenflow_nachbar")
+        taste("Escape")
+        warte(lambda: p.kein_fenster("dialog", "Albenauswahl"), "der Albenflow schließt")
 
 
 if __name__ == "__main__":
