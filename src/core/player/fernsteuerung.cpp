@@ -120,6 +120,8 @@ std::int32_t TKK_WMSAPI::ExtEventexecute(std::uint32_t wparam, std::int32_t lpar
     case befehl_minimieren:
         if (ops_.minimieren)
             ops_.minimieren();
+        // Set here too: not every display server reports the state change back (Wayland does not).
+        anwendungsstatus_ = 2;
         return 1;
     case befehl_in_tray:
         if (ops_.in_tray)
@@ -128,6 +130,7 @@ std::int32_t TKK_WMSAPI::ExtEventexecute(std::uint32_t wparam, std::int32_t lpar
     case befehl_wiederherstellen:
         if (ops_.wiederherstellen)
             ops_.wiederherstellen();
+        anwendungsstatus_ = 1;
         return 1;
     case befehl_fensterstatus:
         if (ops_.hauptfenster_sichtbar && !ops_.hauptfenster_sichtbar())

@@ -93,7 +93,11 @@ TEST(Fernsteuerung, CommandsAndTheirResults) {
     EXPECT_EQ(f.aufrufe, (std::vector<std::string>{"verschieben 100 50", "verschieben 300 20", "minimieren", "in_tray",
                                                    "wiederherstellen"}));
 
-    // 104: the state the window was last brought into; 10 whenever the main window is not shown.
+    // 104: the state the window was last brought into, by a command or by the user; 10 whenever the main window is
+    // not shown.
+    EXPECT_EQ(api.ExtEvent(104, 0), 1); // 103 was the last
+    EXPECT_EQ(api.ExtEvent(101, 0), 1);
+    EXPECT_EQ(api.ExtEvent(104, 0), 2);
     api.anwendungsstatus_setzen(2);
     EXPECT_EQ(api.ExtEvent(104, 0), 2);
     api.anwendungsstatus_setzen(1);
