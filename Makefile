@@ -5,7 +5,7 @@ RELEASE_DIR := build/release
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
 
-.PHONY: all deps run test build-test build-release bench fuzz format format-check clean
+.PHONY: all deps run test build-test build-release deb bench fuzz format format-check clean
 
 all: build-release
 
@@ -15,6 +15,10 @@ deps:
 build-release: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKK_BUILD_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+# The Debian package of the Release build: build/release/klangkiste_<version>_<arch>.deb (packaging/README.md).
+deb: build-release
+	cd $(RELEASE_DIR) && cpack -G DEB
 
 run: build-release
 	$(RELEASE_DIR)/src/gui/klangkiste $(ARGS)

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   # Qt 6 program
-  qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n fonts-dejavu-core xdg-utils
+  qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n fonts-dejavu-core fonts-liberation2 xdg-utils
   # headless tests: X server, session bus, clipboard and PDF peers
   xvfb xauth xclip poppler-utils dbus-daemon dbus-bin libglib2.0-bin x11-utils
   # end-to-end tests: a window manager, real clicks and keys, the accessibility bus
@@ -18,6 +18,9 @@ PACKAGES=(
   mpv python3-gi gir1.2-totemplparser-1.0
   # Unicode data for scripts/make_fold_table.py only (the generated table is committed)
   unicode-data
+  # the Debian package, its icons and the checks of its files (lintian, AppStream, desktop entry, man pages,
+  # bash completion)
+  dpkg-dev file librsvg2-bin lintian appstream desktop-file-utils mandoc bash-completion
   # benchmark peers (TagLib, SQLite)
   libtag1-dev sqlite3
 )

@@ -2,6 +2,7 @@
 
 #include "app/os_api.h"
 #include "app/syspfadutil.h"
+#include "cli_util.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -13,9 +14,23 @@ constexpr const char *aufruf = "Aufruf: klangkiste-cli [--data VERZEICHNIS] [--y
 void print_usage(std::ostream &err) {
     err << aufruf
         << "BEFEHL …\n"
-           "       klangkiste-cli --version\n";
+           "       klangkiste-cli --version\n"
+           "       klangkiste-cli help [BEFEHL]\n";
     for (const auto &[name, cmd] : commands())
         err << "  " << cmd.usage << '\n';
+}
+
+void print_help(std::ostream &out) {
+    print_usage(out);
+    out << "\nOptionen:\n"
+           "  --data VERZEICHNIS  der Datenordner (Einstellungen, Indexe, Playlisten); wird angelegt, wenn er fehlt.\n"
+           "                      Ohne --data: $XDG_DATA_HOME/Klangkiste (~/.local/share/Klangkiste)\n"
+           "  --yes               beantwortet Rückfragen mit Ja (ohne --yes: Nein, Abbrechen)\n"
+           "  --version           zeigt die Version\n"
+           "  --help, -h          zeigt diese Hilfe; \"help BEFEHL\" oder \"BEFEHL --help\" die eines Befehls\n"
+           "  --                  beendet die Optionen: was folgt, ist Argument, auch wenn es mit \"--\" beginnt\n\n"
+        << suchoptionen_hilfe() << "\n"
+        << meldungen_hilfe;
 }
 
 // The data folder: the one given with --data (created when missing), else the user's; with its subfolders.
@@ -54,12 +69,16 @@ int run_cli(const std::vector<std::string> &args, std::ostream &out, std::ostrea
     std::size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string &a = args[i];
+        if (a == "--") {
+            ++i;
+            break;
+        }
         if (a == "--version") {
             out << kk::app::GetAppVersionStr(true) << '\n';
             return kOk;
         }
         if (a == "--help" || a == "-h") {
-            print_usage(out);
+            print_help(out);
             return kOk;
         }
         if (a == "--yes") {
@@ -84,19 +103,50 @@ int run_cli(const std::vector<std::string> &args, std::ostream &out, std::ostrea
         print_usage(err);
         return kUsage;
     }
+    std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+    if (args[i] == "help") {
+        if (rest.empty()) {
+            print_help(out);
+            return kOk;
+        }
+        if (rest.size() > 1 || !commands().contains(rest[0])) {
+            err << "Fehler: "
+                << (rest.size() > 1 ? "help: überzähliges Argument: " + rest[1] : "Unbekannter Befehl: " + rest[0])
+                << '\n';
+            print_usage(err);
+            return kUsage;
+        }
+        befehlshilfe(out, rest[0]);
+        return kOk;
+    }
     auto it = commands().find(args[i]);
     if (it == commands().end()) {
         err << "Fehler: Unbekannter Befehl: " << args[i] << '\n';
         print_usage(err);
         return kUsage;
     }
+    // "--help" among the options of a command (before a "--") shows its help and does nothing else.
+    for (const std::string &a : rest) {
+        if (a == "--")
+            break;
+        if (a == "--help") {
+            befehlshilfe(out, it->first);
+            return kOk;
+        }
+    }
     CliDialogs dialogs(err, yes);
     std::string folder = datenordner_festlegen(data, dialogs);
     if (folder.empty())
         return kFailed;
     Context ctx{folder, dialogs, out, err};
-    std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
     return it->second.run(ctx, rest);
+}
+
+void befehlshilfe(std::ostream &out, const std::string &name) {
+    const Command &cmd = commands().at(name);
+    out << aufruf << cmd.usage << '\n';
+    if (!cmd.hilfe.empty())
+        out << '\n' << cmd.hilfe << (cmd.hilfe.ends_with('\n') ? "" : "\n");
 }
 
 } // namespace kk::cli

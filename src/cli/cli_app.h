@@ -28,6 +28,7 @@ using CommandFn = std::function<int(Context &, const std::vector<std::string> &a
 struct Command {
     std::string usage; // one line for the help text
     CommandFn run;
+    std::string hilfe; // what the command and its options do, shown below the synopsis by "help COMMAND"
 };
 
 // The table of commands by their first word; subsystems add their own.
@@ -35,6 +36,12 @@ std::map<std::string, Command> &commands();
 
 // Wrong usage: the line "Fehler: <was>" and the synopsis of the command; returns kUsage.
 int falscher_aufruf(std::ostream &err, const std::string &was, const std::string &synopsis);
+
+// The help of one command as "help COMMAND" and "COMMAND --help" print it: the synopsis, then what it does.
+void befehlshilfe(std::ostream &out, const std::string &name);
+
+// The exit status of a build or a command ended by Ctrl+C (128 + SIGINT, as a shell reports it).
+constexpr int kInterrupted = 130;
 
 int run_cli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
 

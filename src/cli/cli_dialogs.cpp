@@ -20,6 +20,8 @@ std::string CliDialogs::one_line(const std::string &text) {
 }
 
 void CliDialogs::line(const char *kind, const std::string &text) {
+    if (vor_zeile)
+        vor_zeile();
     err_ << kind << ": " << one_line(text) << '\n';
     err_.flush();
 }

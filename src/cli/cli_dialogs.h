@@ -2,6 +2,7 @@
 // Questions are answered No (Abort, Cancel) unless the user passed --yes.
 #pragma once
 
+#include <functional>
 #include <ostream>
 
 #include "ui/dialogs.h"
@@ -27,6 +28,9 @@ public:
     int errors() const { return errors_; }
 
     static std::string one_line(const std::string &text);
+
+    // Called before each message line (a progress line on the terminal clears itself).
+    std::function<void()> vor_zeile;
 
 private:
     void line(const char *kind, const std::string &text);

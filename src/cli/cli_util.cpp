@@ -79,8 +79,36 @@ namespace pf = kk::platform;
 namespace se = kk::search;
 } // namespace
 
+std::string suchoptionen_hilfe() {
+    std::string t =
+        "Suchoptionen (search, export, copy, mark); ohne Angabe gilt die Einstellung des Programms:\n"
+        "  --index NAME   sucht im Index NAME. Ohne --index und --all suchen search und export im Index, den\n"
+        "                 das Programm zuletzt gewählt hat, sonst im einzigen (eine Zeile \"Information\"\n"
+        "                 nennt ihn); copy und mark dann im ersten\n"
+        "  --all          sucht in allen Indexen\n"
+        "  --mode B       Suchverfahren: g genau (der ganze Text als ein Stück), u und (jedes Wort muss\n"
+        "                 vorkommen), o oder (mindestens ein Wort), n ähnlich (unscharf)\n"
+        "  --source B     worin gesucht wird: t Titel/Artist (der Anzeigename), a Album, g Genre,\n"
+        "                 l alle (Anzeigename, Album und Genre), w weitere Kriterien (SUCHTEXT ist ein\n"
+        "                 Kriterium wie \"Wertung mind.: 4\" oder \"Jahr: <Eingabe>\")\n"
+        "  --media B      welche Dateien: a Audio, v Video, l alle\n"
+        "  --sort N       sortiert die Treffer:";
+    for (int n = 1; n <= se::sortierarten; ++n)
+        t += (n % 4 == 1 ? "\n                 " : ", ") + std::to_string(n) + " " + se::sortiername(n);
+    t += "\n"
+         "  --desc         sortiert absteigend\n"
+         "  --shuffle      mischt die Treffer\n"
+         "  --input TEXT   die Antwort auf die Eingabe, die ein Kriterium mit <Eingabe> erfragt\n";
+    return t;
+}
+
+const char *const meldungen_hilfe =
+    "Meldungen stehen auf stderr, je eine Zeile \"ART: Text\" (Information, Warnung, Fehler, Frage).\n"
+    "Rückfragen werden mit Nein beantwortet, mit --yes mit Ja.\n"
+    "Exit-Status: 0 Erfolg, 1 fehlgeschlagen, 2 falscher Aufruf, 130 mit Strg+C abgebrochen.\n";
+
 bool suchoptionen_lesen(const std::vector<std::string> &args, bool mit_json, Suchoptionen &o, std::ostream &err,
-                        const WeitereOption &weitere) {
+                        const WeitereOption &weitere, const Operand &operand) {
     auto buchstabe = [&](const std::string &name, const std::string &wert, const char *erlaubt,
                          std::optional<char> &ziel) {
         if (wert.size() != 1 || std::string_view(erlaubt).find(wert[0]) == std::string_view::npos) {
@@ -90,10 +118,21 @@ bool suchoptionen_lesen(const std::vector<std::string> &args, bool mit_json, Suc
         ziel = wert[0];
         return true;
     };
+    bool ende = false;
+    auto wort = [&](const std::string &a) {
+        if (operand && operand(a))
+            return;
+        o.text += (o.text_gegeben ? " " : "") + a;
+        o.text_gegeben = true;
+    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
         std::string w;
-        if (a == "--all") {
+        if (optionsende(a, ende))
+            continue;
+        if (ende) {
+            wort(a);
+        } else if (a == "--all") {
             o.alle = true;
         } else if (a == "--desc") {
             o.absteigend = true;
@@ -133,8 +172,7 @@ bool suchoptionen_lesen(const std::vector<std::string> &args, bool mit_json, Suc
             err << "Unbekannte Option: " << a;
             return false;
         } else {
-            o.text += (o.text_gegeben ? " " : "") + a;
-            o.text_gegeben = true;
+            wort(a);
         }
     }
     if (o.index && o.alle) {
@@ -169,6 +207,23 @@ bool index_waehlen(ui::Dialogs &dialogs, indexing::Indexbestand &bestand, app::K
     } else if (wahl.itemindex < 0 && !bestand.indexnamenliste.empty()) {
         wahl.select(0); // no remembered choice: the first index, as a fresh main window shows it
     }
+    return true;
+}
+
+bool standardindex_waehlen(Suchlauf &s, Suchoptionen &o, std::ostream &err) {
+    if (o.index || o.alle)
+        return true;
+    indexing::Indexbestand &b = s.bestand;
+    b.indexliste_fuellen(true); // selects the remembered index, or the only one
+    if (b.indexnamenliste.empty())
+        return true;
+    const int gewaehlt = b.cbindexwahl.itemindex;
+    if (gewaehlt < 0 || gewaehlt >= static_cast<int>(b.indexnamenliste.size())) {
+        err << "Es gibt mehrere Indexe und keiner ist gewählt: --index NAME oder --all angeben";
+        return false;
+    }
+    o.index = b.indexnamenliste[static_cast<std::size_t>(gewaehlt)];
+    s.dialogs.information("Suche im Index \"" + *o.index + "\"");
     return true;
 }
 

@@ -36,6 +36,20 @@ std::string json(std::string_view s);
 // Takes the value after the option args[i], moving `i` onto it; false with the reason when there is none.
 bool wert_lesen(const std::vector<std::string> &args, std::size_t &i, std::string &w, std::ostream &err);
 
+// The help texts several commands share: the search options with what each letter and number means, and the
+// contract of messages and exit statuses.
+std::string suchoptionen_hilfe();
+extern const char *const meldungen_hilfe;
+
+// "--" ends the options: true for the first "--" (the caller skips it and sets `ende`); after it every argument
+// is an operand, even one that begins with "--".
+inline bool optionsende(const std::string &a, bool &ende) {
+    if (ende || a != "--")
+        return false;
+    ende = true;
+    return true;
+}
+
 // ---- Searching as "search" does (also for the commands that work on hits) ----
 
 // The dialogs of a command with the answer of "--input" for the search prompts.
@@ -78,8 +92,11 @@ using WeitereOption = std::function<int(const std::vector<std::string> &args, st
 
 // Parses the search options (with `mit_json` also "--json") and the words of the search text; false with the reason
 // on a wrong one.
+// A word that is no option (also every argument after "--") is first offered to `operand`; when it does not take
+// it, it is a word of the search text.
+using Operand = std::function<bool(const std::string &wort)>;
 bool suchoptionen_lesen(const std::vector<std::string> &args, bool mit_json, Suchoptionen &o, std::ostream &err,
-                        const WeitereOption &weitere = {});
+                        const WeitereOption &weitere = {}, const Operand &operand = {});
 
 // Everything one search needs, built on the data folder.
 struct Suchlauf {
@@ -98,6 +115,11 @@ struct Suchlauf {
 // Chooses the index of "--index NAME" or "--all" (else the remembered one, else the first) as the main window's
 // index box does; false after a warning when the named index does not exist.
 bool index_waehlen(ui::Dialogs &dialogs, indexing::Indexbestand &bestand, app::Konfig &k, const Suchoptionen &o);
+
+// Without "--index" and "--all": the index the desktop program remembers, else the only one, named in an
+// "Information" line and put into `o.index`. With several indexes and none remembered the reason goes to `err` and
+// the result is false. Nothing changes when there is no index at all (the search then says so itself).
+bool standardindex_waehlen(Suchlauf &s, Suchoptionen &o, std::ostream &err);
 
 // Runs the search as Enter in the main window's search box does; false when no index could be opened.
 bool suchen(ui::Dialogs &dialogs, Suchlauf &s, const Suchoptionen &o);

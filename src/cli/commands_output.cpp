@@ -113,7 +113,12 @@ int copy_befehl(Context &ctx, const std::vector<std::string> &args) {
 }
 
 const bool registriert = [] {
-    commands()["copy"] = {aufruf_copy, copy_befehl};
+    commands()["copy"] = {aufruf_copy, copy_befehl,
+                          "Kopiert die Treffer einer Suche in ORDNER (mit --move: verschiebt sie; der Index folgt\n"
+                          "den verschobenen Dateien). Jede angekommene Datei steht als Zeile auf stdout, jede andere\n"
+                          "als Warnung auf stderr; vorhandene Dateien werden nie überschrieben. Reicht der Platz im\n"
+                          "Ordner nicht, wird gefragt (weiter mit --yes). Exit-Status 1, wenn eine Datei fehlte.\n\n" +
+                              suchoptionen_hilfe()};
     return true;
 }();
 

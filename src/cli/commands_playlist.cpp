@@ -209,9 +209,11 @@ struct Playlistlauf {
 // ---- playlist show ----
 
 int show(Context &ctx, const std::vector<std::string> &args) {
-    bool als_json = false;
+    bool als_json = false, ende = false;
     for (const std::string &a : args) {
-        if (a == "--json")
+        if (optionsende(a, ende))
+            continue;
+        if (!ende && a == "--json")
             als_json = true;
         else
             return falscher_aufruf(ctx.err, "playlist show: unerwartetes Argument: " + a, aufruf_show);
@@ -247,16 +249,22 @@ bool ist_playliste(const std::string &datei) {
 }
 
 int add(Context &ctx, const std::vector<std::string> &args) {
-    if (args.empty())
-        return falscher_aufruf(ctx.err, "playlist add: DATEI fehlt", aufruf_add);
-    for (const std::string &a : args)
-        if (a.rfind("--", 0) == 0)
+    std::vector<std::string> dateien;
+    bool ende = false;
+    for (const std::string &a : args) {
+        if (optionsende(a, ende))
+            continue;
+        if (!ende && a.rfind("--", 0) == 0)
             return falscher_aufruf(ctx.err, "playlist add: Unbekannte Option: " + a, aufruf_add);
+        dateien.push_back(a);
+    }
+    if (dateien.empty())
+        return falscher_aufruf(ctx.err, "playlist add: DATEI fehlt", aufruf_add);
     Playlistlauf p(ctx);
     if (!p.laden())
         return kFailed;
     // All or nothing: a file that cannot be added leaves the list as it was.
-    for (const std::string &arg : args) {
+    for (const std::string &arg : dateien) {
         const std::string datei = absolut(arg);
         if (ist_playliste(datei)) {
             if (!p.liste.playlisteladen(datei, true)) {
@@ -279,10 +287,13 @@ int add(Context &ctx, const std::vector<std::string> &args) {
 // (`was` names it in the messages); false with the reason on an unknown option or a second file.
 bool schalter_und_datei(const std::vector<std::string> &args, const std::string &schalter, const std::string &was,
                         bool &gesetzt, std::optional<std::string> &datei, std::ostream &err) {
+    bool ende = false;
     for (const std::string &a : args) {
-        if (a == schalter) {
+        if (optionsende(a, ende))
+            continue;
+        if (!ende && a == schalter) {
             gesetzt = true;
-        } else if (a.rfind("--", 0) == 0) {
+        } else if (!ende && a.rfind("--", 0) == 0) {
             err << "Unbekannte Option: " << a;
             return false;
         } else if (datei) {
@@ -338,10 +349,15 @@ int save(Context &ctx, const std::vector<std::string> &args) {
 
 int check(Context &ctx, const std::vector<std::string> &args) {
     Suchoptionen o;
+    bool ende = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::ostringstream grund;
         std::string w;
-        if (args[i] == "--all") {
+        if (optionsende(args[i], ende))
+            continue;
+        if (ende) {
+            return falscher_aufruf(ctx.err, "playlist check: unerwartetes Argument: " + args[i], aufruf_check);
+        } else if (args[i] == "--all") {
             o.alle = true;
         } else if (args[i] == "--index") {
             if (!wert_lesen(args, i, w, grund))
@@ -377,10 +393,17 @@ int import_befehl(Context &ctx, const std::vector<std::string> &args) {
     std::optional<std::pair<std::string, std::string>> ersetzen;
     std::optional<std::string> datei;
     std::ostringstream grund;
+    bool ende = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
         std::string von, nach;
-        if (a == "--utf8") {
+        if (optionsende(a, ende))
+            continue;
+        if (ende) {
+            if (datei)
+                return falscher_aufruf(ctx.err, "playlist import: nur eine LISTE", aufruf_import);
+            datei = a;
+        } else if (a == "--utf8") {
             utf8 = true;
         } else if (a == "--squeezebox") {
             squeezebox = true;
@@ -463,10 +486,15 @@ int export_befehl(Context &ctx, const std::vector<std::string> &args) {
     auto falsch = [&](const std::string &was) {
         return falscher_aufruf(ctx.err, "playlist export: " + was, aufruf_export);
     };
+    bool ende = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
         std::string w, w2;
-        if (a == "--format") {
+        if (optionsende(a, ende))
+            continue;
+        if (ende) {
+            return falsch("unerwartetes Argument: " + a);
+        } else if (a == "--format") {
             if (!wert_lesen(args, i, w, grund))
                 return falsch(grund.str());
             if (w == "csv")
@@ -616,15 +644,17 @@ int mark_befehl(Context &ctx, const std::vector<std::string> &args) {
         }
         if (const int n = leseroption(a, i, err, lo, true); n != 0)
             return n;
-        // The first word that is no option names the list; the others make the search text.
-        if (!liste && a[i].rfind("--", 0) != 0) {
-            liste = a[i];
-            return 1;
-        }
         return 0;
     };
+    // The first word that is no option names the list; the others make the search text.
+    const Operand erstes_wort = [&liste](const std::string &wort) {
+        if (liste)
+            return false;
+        liste = wort;
+        return true;
+    };
     std::ostringstream grund;
-    if (!suchoptionen_lesen(args, true, o, grund, weitere) || !leseroptionen_pruefen(lo, grund))
+    if (!suchoptionen_lesen(args, true, o, grund, weitere, erstes_wort) || !leseroptionen_pruefen(lo, grund))
         return falscher_aufruf(ctx.err, "mark: " + grund.str(), aufruf_mark);
     if (!liste)
         return falscher_aufruf(ctx.err, "mark: LISTE fehlt", aufruf_mark);
@@ -674,8 +704,27 @@ int mark_befehl(Context &ctx, const std::vector<std::string> &args) {
 }
 
 const bool registriert = [] {
-    commands()["playlist"] = {playlist_aufruf(), playlist_befehl};
-    commands()["mark"] = {aufruf_mark, mark_befehl};
+    commands()["playlist"] = {
+        playlist_aufruf(), playlist_befehl,
+        "Arbeitet auf der Playliste des Datenordners, wie sie der Player des Programms führt:\n"
+        "  show       zeigt die Liste (mit --json als JSON)\n"
+        "  add        fügt Dateien hinzu (eine .m3u/.m3u8 mit ihrem Inhalt); alles oder nichts\n"
+        "  load       lädt eine Liste statt der jetzigen (--append: hängt sie an)\n"
+        "  save       speichert die Liste (über eine vorhandene Datei nur mit --force oder --yes)\n"
+        "  check      prüft, welche Einträge in einem Index stehen\n"
+        "  import     liest eine Textliste (Voreinstellung, Zeilen, Ausschnitt oder Spalten) in die Liste\n"
+        "  export     schreibt die Liste als csv, m3u (Windows-1252) oder m3u8 (UTF-8)\n"
+        "    --replace VON NACH  ersetzt VON in den Pfaden durch NACH; --linux: / statt \\;\n"
+        "    --squeezebox        Pfade für Squeezebox; --curtrack: nur der laufende Titel; --exturl: #EXTURL-Zeilen\n"};
+    commands()["mark"] = {
+        aufruf_mark, mark_befehl,
+        "Markiert die Treffer einer Suche, die in der Liste LISTE stehen, und gibt sie aus wie search.\n"
+        "  --by pfad|datei|titel   vergleicht den ganzen Pfad, nur den Dateinamen oder Titel und Artist\n"
+        "  --all-matches           markiert alle passenden Treffer je Listenzeile, nicht nur den ersten\n"
+        "  --no-exist-check        prüft nicht, ob die Dateien bestehen\n"
+        "  --preset, --lines, --cut, --columns, --separator, --quote   wie die Liste zu lesen ist (wie import)\n"
+        "  --report                meldet die Listenzeilen ohne Treffer\n\n" +
+            suchoptionen_hilfe()};
     return true;
 }();
 

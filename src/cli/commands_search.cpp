@@ -64,6 +64,8 @@ int search_befehl(Context &ctx, const std::vector<std::string> &args) {
         return falscher_aufruf(ctx.err, "search: " + grund.str(), commands()["search"].usage);
     Suchlauf s(ctx.data_folder, ctx.dialogs, o);
     s.db.set_lesemodus_melden(false); // a search never writes: another process holding the index is no matter
+    if (!standardindex_waehlen(s, o, grund))
+        return falscher_aufruf(ctx.err, "search: " + grund.str(), commands()["search"].usage);
     if (!suchen(ctx.dialogs, s, o))
         return kFailed;
     treffer_ausgeben(ctx.out, s, o.als_json);
@@ -83,6 +85,8 @@ int export_befehl(Context &ctx, const std::vector<std::string> &args) {
         return falscher_aufruf(ctx.err, "export: " + grund.str(), commands()["export"].usage);
     Suchlauf s(ctx.data_folder, ctx.dialogs, o);
     s.db.set_lesemodus_melden(false);
+    if (!standardindex_waehlen(s, o, grund))
+        return falscher_aufruf(ctx.err, "export: " + grund.str(), commands()["export"].usage);
     if (!suchen(ctx.dialogs, s, o))
         return kFailed;
     // The information column as the main window's thread fills it.
@@ -109,11 +113,26 @@ int export_befehl(Context &ctx, const std::vector<std::string> &args) {
 const bool registriert = [] {
     commands()["search"] = {"search [--index NAME | --all] [--mode g|u|o|n] [--source t|a|g|l|w] [--media a|v|l] "
                             "[--sort N] [--desc] [--shuffle] [--json] [--input TEXT] SUCHTEXT",
-                            search_befehl};
+                            search_befehl,
+                            "Sucht wie das Hauptfenster und gibt je Treffer eine Zeile aus: Name, Pfad, Index und\n"
+                            "Zusatzinformation, durch TAB getrennt (Steuerzeichen als \\n, \\t, … wie ls -b);\n"
+                            "mit --json ein JSON-Feld mit name, path, index, row und den 17 Feldern zinf.\n\n" +
+                                suchoptionen_hilfe()};
     commands()["export"] = {
         "export [Suchoptionen] --format text|m3u|m3u8|csv --out DATEI [--folder-lines] [--file-list] "
         "[--drive-to PRÄFIX] [--slashes] [--apostrophe TEXT] [--quote TEXT] SUCHTEXT",
-        export_befehl};
+        export_befehl,
+        "Exportiert die Treffer einer Suche in eine Datei:\n"
+        "  --format F          text (Titelliste), m3u und csv in Windows-1252, m3u8 in UTF-8 mit den\n"
+        "                      genauen Pfadbytes\n"
+        "  --out DATEI         die Zieldatei (eine vorhandene wird nur mit --yes überschrieben)\n"
+        "  --folder-lines      (text) eine Zeile je Verzeichnis vor seinen Dateien\n"
+        "  --file-list         (text) Dateipfade statt Titel\n"
+        "  --drive-to PRÄFIX   ersetzt das Laufwerk der Pfade durch PRÄFIX\n"
+        "  --slashes           schreibt / statt \\ in die Pfade\n"
+        "  --apostrophe TEXT   ersetzt ' durch TEXT\n"
+        "  --quote TEXT        ersetzt \" durch TEXT\n\n" +
+            suchoptionen_hilfe()};
     return true;
 }();
 

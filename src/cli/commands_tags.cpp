@@ -303,9 +303,14 @@ int tags_befehl(Context &ctx, const std::vector<std::string> &args) {
             return std::nullopt;
         return args[++i];
     };
+    bool ende = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &o = args[i];
-        if (o == "--json") {
+        if (optionsende(o, ende))
+            continue;
+        if (ende) {
+            dateien.push_back(o);
+        } else if (o == "--json") {
             als_json = true;
         } else if (o == "--set" || o == "--set-v1") {
             auto w = wert(i);
@@ -408,7 +413,25 @@ int tags_befehl(Context &ctx, const std::vector<std::string> &args) {
 }
 
 const bool registriert = [] {
-    commands()["tags"] = {aufruf_tags, tags_befehl};
+    commands()["tags"] = {
+        aufruf_tags, tags_befehl,
+        "Ohne Änderung: zeigt die Tags von DATEI (mit --json als JSON). Mit Änderungen: bearbeitet die Tags wie der\n"
+        "Tag-Editor; eine Datei, deren Format eine Änderung nicht fassen kann, bleibt Byte für Byte, wie sie war.\n"
+        "  --set FELD=WERT      setzt ein Feld (Namen wie in der Ausgabe, Groß-/Kleinschreibung egal; leerer WERT\n"
+        "                       löscht es)\n"
+        "  --set-v1 FELD=WERT   setzt ein Feld des ID3v1-Tags\n"
+        "  --rating N           Wertung 1 bis 5\n"
+        "  --groups A/B         Gruppen, durch / getrennt\n"
+        "  --merge              Wertung und Gruppen mit dem Vorhandenen zusammenführen (Vorgabe)\n"
+        "  --overwrite          Wertung und Gruppen überschreiben\n"
+        "  --from-filename      Artist und Titel aus dem Dateinamen\n"
+        "  --cover-add BILD[:TYP]  fügt ein Cover hinzu (TYP 0 bis 20)\n"
+        "  --covers-clear       entfernt alle Cover\n"
+        "  --remove-tag         entfernt die Tags (nur mit --yes)\n"
+        "  --rename-from-tags   benennt die Datei nach ihren Tags um (nur mit --yes)\n"
+        "  --ansi               schreibt Einzelbyte- statt UTF-16-Frames\n"
+        "  --dry-run            zeigt, was geschähe, und schreibt nichts\n"
+        "Exit-Status 1, wenn eine Datei scheiterte.\n"};
     return true;
 }();
 

@@ -103,10 +103,15 @@ TEST_F(CliIndexTest, CreateOptionsAndFailures) {
 TEST_F(CliIndexTest, InfoShowsDisplayNameAndSubfields) {
     CliRun r = run({"info", fixture("remix.mp3")});
     EXPECT_EQ(r.status, kOk) << r.err;
-    EXPECT_TRUE(r.out.starts_with("Anzeigename: Band - Song (Remix)\n1: Album Zwei\n2: 00:00\n3: Version 2\n"
-                                  "4: Layer 3\n5: Single channel\n6: 22050 Hz\n7: 32 kBit\n8: \n9: \n10: \n11: "))
+    // Each field with its number and name.
+    EXPECT_TRUE(r.out.starts_with("Anzeigename: Band - Song (Remix)\n1 Album: Album Zwei\n2 Spieldauer: 00:00\n"
+                                  "3 MPEG-Version: Version 2\n4 MPEG-Layer: Layer 3\n5 Kanäle: Single channel\n"
+                                  "6 Samplingrate: 22050 Hz\n7 Bitrate: 32 kBit\n8 Genre: \n9 Wertung: \n"
+                                  "10 Gruppen: \n11 Dateidatum: "))
         << r.out;
-    EXPECT_TRUE(r.out.ends_with("\n12: 3\n13: \n14: 2001\n15: \n16: \n17: \n")) << r.out;
+    EXPECT_TRUE(r.out.ends_with("\n12 Tracknummer: 3\n13 BPM: \n14 Jahr: 2001\n15 zuletzt gespielt: \n"
+                                "16 Abspielzähler: \n17 Sync-Position: \n"))
+        << r.out;
 
     r = run({"info", "--json", fixture("tab_value.mp3")});
     EXPECT_EQ(r.status, kOk);
@@ -123,8 +128,11 @@ TEST_F(CliIndexTest, InfoShowsDisplayNameAndSubfields) {
     const std::string video = std::string(KK_TEST_DATA) + "/media/video.mkv";
     r = run({"info", video});
     EXPECT_EQ(r.status, kOk) << r.err;
-    EXPECT_NE(r.out.find("\n2: 00:01\n3: \n4: \n5: 1 Channels\n6: 44100 Hz\n7: "), std::string::npos) << r.out;
-    EXPECT_TRUE(r.out.ends_with("\n17: \nBildgröße: 64 × 48\nBildrate: 10 Bilder/s\nVideocodec: h264\n"
+    EXPECT_NE(r.out.find("\n2 Spieldauer: 00:01\n3 MPEG-Version: \n4 MPEG-Layer: \n5 Kanäle: 1 Channels\n"
+                         "6 Samplingrate: 44100 Hz\n7 Bitrate: "),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with("\n17 Sync-Position: \nBildgröße: 64 × 48\nBildrate: 10 Bilder/s\nVideocodec: h264\n"
                                 "Audiocodec: vorbis\n"))
         << r.out;
     r = run({"info", "--json", video});
