@@ -807,6 +807,7 @@ private slots:
         QVERIFY(state_);
         QVERIFY(!state_->sichtbarer_start);
         fenster_bauen();
+        w_->traybereich_vorhanden = [] { return true; };
         QSignalSpy started(w_, &gui::TMainform::startSequenceFinished);
         QVERIFY(started.wait(5000));
         QVERIFY(!w_->isVisible());
@@ -823,6 +824,12 @@ private slots:
             std::vector<std::string>{"Das Programm ist grad beschäftigt und kann daher nicht geschlossen werden.\n\r"
                                      "Bitte schließen Sie alle Menüs!"});
         w_->setEnabled(true);
+        // Without a notification area the window could not come back from the tray: it is minimised instead.
+        w_->traybereich_vorhanden = [] { return false; };
+        w_->acttotrayExecute();
+        QVERIFY(w_->isVisible());
+        QVERIFY(w_->isMinimized());
+        QVERIFY(!w_->TrayIconMain()->isVisible());
         w_->programm_beenden_tray();
         QVERIFY(!w_->isVisible());
     }

@@ -30,6 +30,15 @@ std::optional<int> position_lesen(const std::string &antwort) {
     return n;
 }
 
+// A cell as the list shows it: the information's sub-values ("¿") apart by the grid's separator.
+std::string wie_gezeigt(const db::TdynGrid &g, std::string text) {
+    static constexpr std::string_view trenner = "\xC2\xBF";
+    const std::string &ersatz = g.drawgrid_columnsubseparator();
+    for (std::size_t i = text.find(trenner); i != std::string::npos; i = text.find(trenner, i + ersatz.size()))
+        text.replace(i, trenner.size(), ersatz);
+    return text;
+}
+
 } // namespace
 
 std::vector<Druckeintrag> druckeintraege_suchergebnis(search::TErgebnisliste &liste) {
@@ -38,7 +47,7 @@ std::vector<Druckeintrag> druckeintraege_suchergebnis(search::TErgebnisliste &li
     for (std::int64_t r = 0; r < g.rowcount(); ++r) {
         if (leerer_eintrag(g.cell_view(0, r), g.cell_view(2, r)))
             continue;
-        v.push_back({liste.lesedaten(0, r), g.getcell(0, r), g.getcell(1, r)});
+        v.push_back({liste.lesedaten(0, r), wie_gezeigt(g, g.getcell(0, r)), wie_gezeigt(g, g.getcell(1, r))});
     }
     return v;
 }
@@ -48,7 +57,7 @@ std::vector<Druckeintrag> druckeintraege_playliste(const db::TdynGrid &grid) {
     for (std::int64_t r = 0; r < grid.rowcount(); ++r) {
         if (leerer_eintrag(grid.cell_view(0, r), grid.cell_view(2, r)))
             continue;
-        v.push_back({grid.getcell(2, r), grid.getcell(0, r), grid.getcell(1, r)});
+        v.push_back({grid.getcell(2, r), wie_gezeigt(grid, grid.getcell(0, r)), wie_gezeigt(grid, grid.getcell(1, r))});
     }
     return v;
 }

@@ -2,19 +2,25 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <csignal>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/konfig_fenster.h"
 #include "app/startup.h"
+#include "app/syspfadutil.h"
 #include "gui/app/klangkiste_app.h"
 #include "gui/app/program.h"
 #include "gui/app/qt_dialogs.h"
+#include "gui/app/stil.h"
 #include "gui/tageditor/tageditor.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "ui/recording_dialogs.h"
 
 namespace {
 
@@ -51,15 +57,27 @@ void close_on_signals(QWidget *mainform) {
 
 int main(int argc, char **argv) {
     kk::platform::speicher_behalten();
+    // Scaling for high-density monitors can only be switched off before the application object exists; the
+    // setting is read from the settings file directly (the user's own QT_ENABLE_HIGHDPI_SCALING wins).
+    {
+        kk::ui::RecordingDialogs stumm;
+        if (!std::getenv("QT_ENABLE_HIGHDPI_SCALING") &&
+            !kk::app::dpiscaling_beim_start(kk::app::datenpfad_ermitteln("Klangkiste", false, stumm)))
+            ::setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    }
     kk::gui::KlangkisteApp app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Klangkiste"));
-    QApplication::setDesktopFileName(QStringLiteral("klangkiste"));
+    QApplication::setDesktopFileName(QStringLiteral("de.klangkiste.Klangkiste"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/klangkiste.svg")));
 
-    // Qt's own buttons and dialogs in German, like the rest of the program, unless the user chose "EN" in the tag
-    // editor's menu (read at the start only).
-    const std::string sprache =
-        kk::platform::trim_copy(kk::platform::read_file(kk::gui::TTageditor::sprachdatei()).value_or(""));
+    // Qt's own buttons and dialogs in German, like the rest of the program, unless the user chose "EN" for this
+    // program file in the settings window (or, before that, in the tag editor's menu); read at the start only.
+    std::string sprache = kk::app::startwert_lesen(
+        kk::app::startwerte_datei(kk::gui::us(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))),
+        kk::gui::us(QCoreApplication::applicationFilePath()), kk::app::startwert_sprache);
+    if (sprache.empty())
+        sprache = kk::platform::trim_copy(kk::platform::read_file(kk::gui::TTageditor::sprachdatei()).value_or(""));
+    kk::gui::sprache_beim_start_setzen(kk::gui::qs(sprache));
     QTranslator qt_de;
     if (sprache != "EN" && qt_de.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
                                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -74,12 +92,16 @@ int main(int argc, char **argv) {
     if (!state)
         return 1;
     app.set_report_context(&*state, &dialogs);
+    // The stored style; an unknown name gives the desktop's look and stays stored as it is.
+    kk::gui::stil_anwenden(kk::gui::qs(state->konfig.STYLENAME));
 
     // The composition root: the session, the windows, the shared actions. Remote control will be a dispatcher
     // over the session and the row actions with a thin D-Bus adaptor made here, never the window itself.
     kk::gui::Programm programm(*state, dialogs);
     kk::gui::TMainform &mainform = programm.mainform();
     dialogs.set_parent(&mainform);
+    if (kk::gui::stil_aktiv() != kk::gui::stil_windows)
+        kk::gui::glyphen_einfaerben(&mainform);
     close_on_signals(&mainform);
     // A session that ends quits the application without closing its windows first.
     QObject::connect(&app, &QApplication::aboutToQuit, &mainform, [&mainform] { mainform.close(); });

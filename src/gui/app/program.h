@@ -29,6 +29,8 @@ public:
 
 private:
     void fenster_eintragen();
+    // The remote control on the session bus and the title last played.
+    void fernsteuerung_anmelden();
     void aktivierung_beobachten(std::shared_ptr<kk::platform::ActivationListener> aktivierung);
 
     QtEventPump pumpe_;

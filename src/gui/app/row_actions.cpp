@@ -9,12 +9,19 @@
 #include "app/debug_log.h"
 #include "gui/app/qt_dialogs.h"
 #include "gui/app/window_registry.h"
+#include "gui/app/zwischenablage.h"
 #include "gui/indexwindows/statusframe.h"
+#include "gui/output/dateicopy.h"
+#include "gui/output/listendruck.h"
+#include "gui/output/zwischenablagewahl.h"
 #include "gui/playlists/markierungsimport.h"
 #include "gui/tageditor/tageditor.h"
 #include "gui/viewers/exportliste.h"
 #include "gui/viewers/picview.h"
 #include "gui/viewers/zinfviewer.h"
+#include "output/dateicopy.h"
+#include "output/druck.h"
+#include "output/zwischenablage.h"
 #include "platform/text.h"
 
 namespace kk::gui {
@@ -92,6 +99,28 @@ RowActions::RowActions(kk::session::Session &session, WindowRegistry &fenster)
             fenster_.get<Texportliste>().anzeigen();
     });
     spieldauer = aktion(QStringLiteral("Spieldauer ausrechnen"), [this] { befehle_.spieldauer_ausrechnen(); });
+
+    kopieren = aktion(QString::fromUtf8(kk::output::text_menue_kopieren), [this] {
+        if (fenster_.has<TDateicopy>())
+            fenster_.get<TDateicopy>().anzeigen();
+    });
+    schnellkopie =
+        aktion(QString::fromUtf8(kk::output::text_menue_schnellkopie), [this] { kk::gui::schnellkopie(s_); });
+    zwischenablage = aktion(QString::fromUtf8(kk::output::text_menue_zwischenablage), [this, &liste] {
+        const auto dateien = kk::output::zwischenablage_dateien(
+            liste, s_.konfig().DOWNLOADDIR,
+            [this] { s_.thread_stoppen(static_cast<kk::session::Anlass>(kk::output::thread_anlass_zwischenablage)); },
+            [this] {
+                return fenster_.has<Tzwischenablagewahl>() ? fenster_.get<Tzwischenablagewahl>().anzeigen()
+                                                           : kk::output::zw_keine;
+            });
+        if (dateien)
+            dateien_in_zwischenablage(*dateien);
+    });
+    drucken = aktion(QString::fromUtf8(kk::output::text_menue_suchergebnis_drucken), [this, zeile, &liste] {
+        if (liste.treffer_pruefen(zeile()))
+            listedrucken(s_, false, drucker_waehlen, QApplication::activeWindow());
+    });
 }
 
 QAction *RowActions::aktion(const QString &text, std::function<void()> befehl) {
@@ -104,10 +133,10 @@ QAction *RowActions::aktion(const QString &text, std::function<void()> befehl) {
 }
 
 QList<QAction *> RowActions::menu() const {
-    return {abspielen,      hinzufuegen,    vorhoeren,          tageditor,       infobox,
-            markieren,      alle_markieren, keine_markieren,    liste_markieren, markierte_hinzu,
-            gezeigte_hinzu, loeschen,       markierte_loeschen, cover,           oeffnen_mit,
-            verzeichnis,    exportieren,    spieldauer,         tag_rueckgaengig};
+    return {abspielen,      hinzufuegen,     vorhoeren,          tageditor,       infobox,         markieren,
+            alle_markieren, keine_markieren, liste_markieren,    markierte_hinzu, gezeigte_hinzu,  kopieren,
+            schnellkopie,   loeschen,        markierte_loeschen, cover,           oeffnen_mit,     zwischenablage,
+            verzeichnis,    drucken,         exportieren,        spieldauer,      tag_rueckgaengig};
 }
 
 bool RowActions::tageditor_oeffnen(const std::string &pfad) {

@@ -16,6 +16,7 @@
 #include "session/tag_walk.h"
 
 class QAction;
+class QPrinter;
 
 namespace kk::gui {
 
@@ -29,6 +30,8 @@ public:
     QAction *abspielen, *hinzufuegen, *player_add, *vorhoeren, *tageditor, *infobox, *markieren, *alle_markieren,
         *keine_markieren, *liste_markieren, *markierte_hinzu, *gezeigte_hinzu, *loeschen, *markierte_loeschen, *cover,
         *oeffnen_mit, *verzeichnis, *exportieren, *spieldauer, *tag_rueckgaengig;
+    // Output of hits: copy/move window, fast copy (Ctrl+K), clipboard, print.
+    QAction *kopieren, *schnellkopie, *zwischenablage, *drucken;
 
     // The popup menu's entries in their order.
     QList<QAction *> menu() const;
@@ -43,6 +46,8 @@ public:
     kk::session::TagWalk &tagwalk() { return tagwalk_; }
     // Picks the program for "Datei mit anderem Programm öffnen"; by default a file dialog.
     std::function<std::optional<std::string>(const std::string &datei)> programm_waehlen;
+    // Sets up the printer of "Suchergebnis drucken"; by default the print dialog (tests print to a PDF file).
+    std::function<bool(QPrinter &)> drucker_waehlen;
 
 signals:
     // A command from the toolbar or menu is about to act on the current row (the list brings it into sight).

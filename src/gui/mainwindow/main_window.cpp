@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QSystemTrayIcon>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -28,6 +30,8 @@
 #include "gui/app/window_registry.h"
 #include "gui/indexwindows/indexerstellen.h"
 #include "gui/indexwindows/indexverwaltung.h"
+#include "gui/info/infoform.h"
+#include "gui/info/kleine_fenster.h"
 #include "gui/mainwindow/result_grid_view.h"
 #include "gui/mainwindow/result_panel.h"
 #include "gui/mainwindow/result_toolbar.h"
@@ -36,6 +40,7 @@
 #include "gui/mainwindow/status_line.h"
 #include "gui/mainwindow/wait_panel.h"
 #include "gui/playlists/userplayliste.h"
+#include "gui/settings/konfig.h"
 #include "gui/viewers/zinfviewer.h"
 #include "index/ordnervorschlag.h"
 #include "platform/files.h"
@@ -153,6 +158,10 @@ void TMainform::controls_anlegen() {
     auto *traymenu = new QMenu(this);
     connect(traymenu->addAction(QStringLiteral("öffnen / wiederherstellen")), &QAction::triggered, this,
             &TMainform::aus_tray_wiederherstellen);
+    connect(traymenu->addAction(QStringLiteral("Programminformationen")), &QAction::triggered, this, [this] {
+        if (!gesperrt())
+            info_oeffnen();
+    });
     connect(traymenu->addAction(QStringLiteral("Programm beenden")), &QAction::triggered, this,
             &TMainform::programm_beenden_tray);
     tray_->setContextMenu(traymenu);
@@ -175,6 +184,8 @@ void TMainform::controls_anlegen() {
     connect(grid_, &ResultGridView::playerAddGedrueckt, aktionen_.player_add, &QAction::trigger);
     connect(grid_, &ResultGridView::vorhoerenGedrueckt, aktionen_.vorhoeren, &QAction::trigger);
     connect(grid_, &ResultGridView::loeschenGedrueckt, aktionen_.loeschen, &QAction::trigger);
+    // Ctrl+C in the result list copies its files; the search box keeps its own, the playlist has its own.
+    connect(grid_, &ResultGridView::kopierenGedrueckt, aktionen_.zwischenablage, &QAction::trigger);
     connect(grid_, &ResultGridView::zeichenGetippt, suchleiste_, &SearchBar::zeichen_anhaengen);
     connect(grid_, &ResultGridView::kontextmenu, this, [this](const QPoint &p) { popup_->popup(p); });
 
@@ -196,6 +207,11 @@ void TMainform::controls_anlegen() {
         kk::app::Debug_Log("B_alben_Mouseup");
         if (fenster_.has<TAlbenExplorer>())
             fenster_.get<TAlbenExplorer>().anzeigen(true);
+    });
+    connect(liste_, &ResultPanel::konfig, this, &TMainform::konfig_oeffnen);
+    connect(liste_, &ResultPanel::info, this, [this] {
+        kk::app::Debug_Log("B_info_Mouseup");
+        info_oeffnen();
     });
     connect(sortmenu_, &SortMenu::sortieren, this, &TMainform::sortieren);
     connect(sortmenu_, &SortMenu::mischen, this, [this] { sortieren(0, true); });
@@ -231,7 +247,10 @@ void TMainform::tastatur_anlegen() {
             a->popup_zeigen();
     });
 
+    kurz(QKeySequence(Qt::CTRL | Qt::Key_K), [this] { aktionen_.schnellkopie->trigger(); });
     kurz(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { acttotrayExecute(); });
+    kurz(QKeySequence(Qt::CTRL | Qt::Key_I), [this] { info_oeffnen(); });
+    kurz(QKeySequence(Qt::CTRL | Qt::Key_M), [this] { speicherinfo_oeffnen(); });
     kurz(QKeySequence(Qt::CTRL | Qt::Key_D), [] {});
 }
 
@@ -490,18 +509,27 @@ void TMainform::index_button() {
 }
 
 void TMainform::handbuch_oeffnen() {
-    const std::string datei = state_.Startpfad + "/Klangkiste_Handbuch.pdf";
-    if (!pf::file_exists(datei)) {
+    // The manual next to the program (a portable copy, READPATH), else the one the package installs.
+    std::string datei;
+    for (const std::string &ort :
+         {state_.Startpfad + "/handbuch/index.html", std::string("/usr/share/doc/klangkiste/handbuch/index.html")})
+        if (datei.empty() && pf::file_exists(ort))
+            datei = ort;
+    if (datei.empty()) {
         s_.dialogs().warning("Die Hilfedatei wurde auf Ihrem lokalen Rechner nicht gefunden, bitte gehen Sie auf "
                              "die Webseite, dort finden Sie eine Kopie der Dokumentation!");
         return;
     }
-    std::string fehler;
-    if (!pf::open_with_desktop(datei, &fehler))
-        s_.dialogs().warning("Fehler beim Starten der Hilfe!\n\r" + fehler);
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(datei))))
+        s_.dialogs().warning("Fehler beim Starten der Hilfe!\n\r" + datei);
 }
 
 void TMainform::acttotrayExecute() {
+    // Without a notification area the icon could never bring the window back: it is minimised instead.
+    if (!traybereich_vorhanden()) {
+        showMinimized();
+        return;
+    }
     tray_->show();
     hide();
     if (Tuserplayliste *p = playliste())
@@ -527,6 +555,52 @@ void TMainform::programm_beenden_tray() {
     else
         s_.dialogs().warning("Das Programm ist grad beschäftigt und kann daher nicht geschlossen werden.\n\r"
                              "Bitte schließen Sie alle Menüs!");
+}
+
+void TMainform::konfig_oeffnen() {
+    kk::app::Debug_Log("B_Einstellungen_Mouseup");
+    if (!fenster_.has<Tfrmkonfig>())
+        return;
+    s_.zinfthread().timerthread_inf_stoppen();
+    running(false);
+    s_.ergebnisliste().leeren();
+    liste_->count_label()->setText(QString());
+    if (TAlbenExplorer *a = albenexplorer())
+        a->index_geschlossen();
+    fenster_.get<Tfrmkonfig>().anzeigen();
+    if (nichts_speichern_)
+        return;
+    // The column settings of the result list and the playlist (stored ones were applied by the window; the
+    // switches that act at once may have changed on cancel too), then the docked windows as they were.
+    settings_changed();
+    SynSetupGrid();
+    if (Tuserplayliste *p = playliste(); p && p->isVisible())
+        p->setgrid();
+    if (TAlbenExplorer *a = albenexplorer(); a && a->isVisible())
+        a->raise();
+    if (Tuserplayliste *p = playliste(); p && p->isVisible())
+        p->raise();
+}
+
+void TMainform::info_oeffnen() {
+    if (fenster_.has<Tinfoform>())
+        fenster_.get<Tinfoform>().anzeigen();
+}
+
+void TMainform::speicherinfo_oeffnen() {
+    if (fenster_.has<Tmemoryinfo>())
+        fenster_.get<Tmemoryinfo>().anzeigen();
+}
+
+void TMainform::suchhistorie_loeschen() {
+    konfig().FSuchbegriffListe.assign(kk::app::suchbegriff_anzahl, std::string());
+    suchleiste_->historie_anzeigen();
+}
+
+void TMainform::ohne_speichern_beenden() {
+    nichts_speichern_ = true;
+    close();
+    QApplication::quit();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -605,12 +679,15 @@ void TMainform::shutdown() {
         // Hidden, not closed: the window is to open again at the next start when it is open now.
         if (Tuserplayliste *p = playliste())
             p->hide();
-        pl.defaultspeichern();
+        if (!nichts_speichern_)
+            pl.defaultspeichern();
     });
     // Hidden, not closed: the explorer is to open again at the next start when it is open now.
     if (TAlbenExplorer *a = albenexplorer())
         a->hide();
     guarded("Shutdown (Konfig)", [this] {
+        if (nichts_speichern_)
+            return;
         // What the controls hold goes into the settings first.
         if (start_executed_) {
             const std::string wahl = pf::trim_copy(s_.indexbestand().cbindexwahl.text);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <cstdint>
@@ -21,7 +22,6 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QRadioButton;
-class QSystemTrayIcon;
 class QToolBar;
 class QToolButton;
 class QComboBox;
@@ -50,6 +50,8 @@ public:
 
     // The welcome window on the first start of a version (until that window exists).
     std::function<void()> einfuehrung;
+    // Whether the desktop has a notification area for the tray icon.
+    std::function<bool()> traybereich_vorhanden = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
     kk::session::Session &session() { return s_; }
     kk::app::Konfig &konfig() { return s_.konfig(); }
@@ -103,6 +105,18 @@ public:
     void aus_tray_wiederherstellen();
     void programm_beenden_tray();
     void SynSetupGrid();
+    // "Konfig": the settings window, with the thread stopped and the lists emptied while it is open.
+    void konfig_oeffnen();
+    // "Info", Ctrl+I and the tray's "Programminformationen".
+    void info_oeffnen();
+    // Ctrl+M.
+    void speicherinfo_oeffnen();
+    // "Suchhistory löschen" of the settings window.
+    void suchhistorie_loeschen();
+    // After the default settings were restored: the program ends and its shutdown writes nothing, so the new
+    // settings file is not overwritten with the old record.
+    void ohne_speichern_beenden();
+    bool speichern_beim_beenden() const { return !nichts_speichern_; }
 
     // --- The display of the session ---
     void busy(bool on) override;
@@ -161,6 +175,7 @@ private:
     QTimer enabledtimer_;
     bool start_executed_ = false;
     bool shut_down_ = false;
+    bool nichts_speichern_ = false;
     bool suche_laeuft_ = false;
     std::string letzter_suchtext_;
 };

@@ -1,9 +1,14 @@
 #include "gui/mainwindow/result_grid_view.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "app/debug_log.h"
+#include "gui/app/zwischenablage.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "search/ergebnisliste.h"
 
@@ -53,6 +58,10 @@ void ResultGridView::keyPressEvent(QKeyEvent *event) {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         emit enterGedrueckt();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        emit kopierenGedrueckt();
         return;
     }
     if (key == Qt::Key_Delete) {
@@ -124,7 +133,40 @@ void ResultGridView::mousePressEvent(QMouseEvent *event) {
     QTableView::mousePressEvent(event);
     if (event->button() == Qt::LeftButton && liste_)
         liste_->markieranker = current_row();
+    zieh_kandidat_ = event->button() == Qt::LeftButton && i.isValid();
+    druckpunkt_ = event->position().toPoint();
     emit klick();
+}
+
+void ResultGridView::mouseMoveEvent(QMouseEvent *event) {
+    if (zieh_kandidat_ && (event->buttons() & Qt::LeftButton)) {
+        // The row stays current while the mouse moves off it; past the system's distance the file is dragged.
+        if ((event->position().toPoint() - druckpunkt_).manhattanLength() >= QApplication::startDragDistance()) {
+            zieh_kandidat_ = false;
+            datei_ziehen();
+        }
+        return;
+    }
+    zieh_kandidat_ = false;
+    QTableView::mouseMoveEvent(event);
+}
+
+void ResultGridView::datei_ziehen() {
+    const std::int64_t r = current_row();
+    if (!liste_ || r < 0 || r >= liste_->grid().rowcount() ||
+        kk::platform::trim(liste_->grid().cell_view(0, r)).empty())
+        return;
+    const std::string datei = liste_->lesedaten(0, r);
+    if (datei.empty() || !kk::platform::file_exists(datei))
+        return;
+    kk::app::Debug_Log("Datei Drag&Drop start");
+    auto *drag = new QDrag(this);
+    drag->setMimeData(dateien_als_mime({datei}));
+    if (ziehen)
+        ziehen(*drag, Qt::CopyAction);
+    else
+        drag->exec(Qt::CopyAction, Qt::CopyAction);
+    drag->deleteLater();
 }
 
 void ResultGridView::mouseDoubleClickEvent(QMouseEvent *event) {

@@ -4,7 +4,11 @@
 
 #include <QTableView>
 
+#include <functional>
+
 #include "gui/mainwindow/result_grid_model.h"
+
+class QDrag;
 
 namespace kk::search {
 class TErgebnisliste;
@@ -25,6 +29,8 @@ public:
     int top_row() const;
     int visible_rows() const;
     std::int64_t current_row() const { return model_.current_row(); }
+    // Runs a drag of the current row's file (copy only); by default Qt's drag loop. Tests look at the drag here.
+    std::function<void(QDrag &, Qt::DropActions)> ziehen;
 
 signals:
     void klick();                // any click or key: the grid's click handling
@@ -33,6 +39,7 @@ signals:
     void playerAddGedrueckt();   // "<" and ">"
     void vorhoerenGedrueckt();   // "-"
     void loeschenGedrueckt();    // Delete
+    void kopierenGedrueckt();    // Ctrl+C: the files to the clipboard
     void zeichenGetippt(const QString &zeichen);
     void kontextmenu(const QPoint &global);
 
@@ -40,15 +47,21 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void toggle_mark(std::int64_t row);
+    // Drags the current row's file when it exists.
+    void datei_ziehen();
 
     ResultGridModel model_;
     ResultGridDelegate delegate_;
     kk::search::TErgebnisliste *liste_ = nullptr;
+    // A left press that may become a drag, and where it was.
+    bool zieh_kandidat_ = false;
+    QPoint druckpunkt_;
 };
 
 } // namespace kk::gui

@@ -37,6 +37,10 @@ ResultPanel::ResultPanel(kk::session::Session &session, QWidget *parent) : QWidg
         knopf(QStringLiteral("Playliste"), QStringLiteral("btnplaylist"), QStringLiteral("Playliste zeigen"));
     QPushButton *btnalb =
         knopf(QStringLiteral("Alben"), QStringLiteral("btnalb"), QStringLiteral("Albenexplorer zeigen"));
+    QPushButton *btnconfig =
+        knopf(QStringLiteral("Konfig"), QStringLiteral("btnconfig"), QStringLiteral("Konfiguration öffnen"));
+    QPushButton *btninfo =
+        knopf(QStringLiteral("Info"), QStringLiteral("btninfo"), QStringLiteral("Programminformationen"));
     btnSize_ = knopf(QStringLiteral("<  >"), QStringLiteral("btnSize"), QStringLiteral("Spaltenbreite"));
     btnSize_->installEventFilter(this);
     count_label_ = new QLabel(QStringLiteral("(- -)"), this);
@@ -51,7 +55,7 @@ ResultPanel::ResultPanel(kk::session::Session &session, QWidget *parent) : QWidg
     rbrunning_->setToolTip(QStringLiteral("Zusatzinformationen werden eingelesen"));
     rbrunning_->hide();
     auto *knoepfe = new QVBoxLayout;
-    for (QPushButton *b : {btnsort, btnPrev, btnnext, btnplaylist, btnalb, btnSize_})
+    for (QPushButton *b : {btnconfig, btnsort, btnPrev, btnnext, btnplaylist, btnalb, btninfo, btnSize_})
         knoepfe->addWidget(b);
     knoepfe->addStretch(1);
     knoepfe->addWidget(rbrunning_, 0, Qt::AlignHCenter);
@@ -63,6 +67,8 @@ ResultPanel::ResultPanel(kk::session::Session &session, QWidget *parent) : QWidg
     connect(btnnext, &QPushButton::clicked, this, &ResultPanel::naechste);
     connect(btnplaylist, &QPushButton::clicked, this, &ResultPanel::playliste);
     connect(btnalb, &QPushButton::clicked, this, &ResultPanel::alben);
+    connect(btnconfig, &QPushButton::clicked, this, &ResultPanel::konfig);
+    connect(btninfo, &QPushButton::clicked, this, &ResultPanel::info);
 }
 
 void ResultPanel::nach_suche_anzeigen() {

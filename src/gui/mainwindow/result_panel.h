@@ -41,6 +41,8 @@ signals:
     void naechste();
     void playliste();
     void alben();
+    void konfig();
+    void info();
 
 protected:
     bool eventFilter(QObject *obj, QEvent *event) override;

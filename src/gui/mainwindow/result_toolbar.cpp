@@ -30,11 +30,15 @@ ResultToolbar::ResultToolbar(RowActions &a, QWidget *parent) : QToolBar(parent) 
     knopf(8, QStringLiteral("Alle Markierungen aufheben"), eigen("tb_keine_markieren"), a.keine_markieren);
     knopf(9, QStringLiteral("Alle markierten zu Playliste hinzufügen"), eigen("tb_markierte_hinzu"), a.markierte_hinzu);
     knopf(10, QStringLiteral("Alle gezeigten zu Playliste hinzufügen"), eigen("tb_gezeigte_hinzu"), a.gezeigte_hinzu);
+    knopf(11, QStringLiteral("Datei kopieren/verschieben"), standard(QStyle::SP_FileDialogNewFolder), a.kopieren);
+    knopf(12, QStringLiteral("Schnellkopierfunktion (auf vorkonfiguriertes Ziel)"), standard(QStyle::SP_ArrowForward),
+          a.schnellkopie);
     addSeparator();
     knopf(13, QStringLiteral("Datei löschen"), standard(QStyle::SP_TrashIcon), a.loeschen);
     knopf(14, QStringLiteral("alle markierten Dateien löschen"), standard(QStyle::SP_DialogDiscardButton),
           a.markierte_loeschen);
     knopf(15, QStringLiteral("Verzeichnis im Explorer öffnen"), standard(QStyle::SP_DirOpenIcon), a.verzeichnis);
+    knopf(16, QStringLiteral("Suchergebnis drucken"), standard(QStyle::SP_FileIcon), a.drucken);
     knopf(17, QStringLiteral("Suchergebnis exportieren"), standard(QStyle::SP_DialogSaveButton), a.exportieren);
     knopf(18, QStringLiteral("Spieldauer ausrechnen"), standard(QStyle::SP_BrowserReload), a.spieldauer);
 }

@@ -39,14 +39,9 @@ namespace pf = kk::platform;
 
 namespace {
 
-QStringList lokale_dateien(const QMimeData *daten) {
-    QStringList dateien;
-    if (!daten || !daten->hasUrls())
-        return dateien;
-    for (const QUrl &u : daten->urls())
-        if (u.isLocalFile())
-            dateien << u.toLocalFile();
-    return dateien;
+// The dropped files with their path bytes as they are (names that are not UTF-8 included).
+std::vector<std::string> lokale_dateien(const QMimeData *daten) {
+    return dateien_aus_mime(daten);
 }
 
 } // namespace
@@ -137,22 +132,22 @@ void PlaylistView::contextMenuEvent(QContextMenuEvent *event) {
 }
 
 void PlaylistView::dragEnterEvent(QDragEnterEvent *event) {
-    if (!lokale_dateien(event->mimeData()).isEmpty())
+    if (!lokale_dateien(event->mimeData()).empty())
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
 void PlaylistView::dragMoveEvent(QDragMoveEvent *event) {
-    if (!lokale_dateien(event->mimeData()).isEmpty())
+    if (!lokale_dateien(event->mimeData()).empty())
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
 void PlaylistView::dropEvent(QDropEvent *event) {
-    const QStringList dateien = lokale_dateien(event->mimeData());
-    if (dateien.isEmpty()) {
+    const std::vector<std::string> dateien = lokale_dateien(event->mimeData());
+    if (dateien.empty()) {
         event->ignore();
         return;
     }
@@ -290,14 +285,11 @@ void Tuserplayliste::controls_anlegen() {
     connect(view_, &PlaylistView::loeschenGedrueckt, this, [this] { l_.eintragentfernen(l_.zeile()); });
     connect(view_, &PlaylistView::vorhoerenGedrueckt, this, &Tuserplayliste::vorhoeren);
     connect(view_, &PlaylistView::kontextmenu, this, [this](const QPoint &p) { popup_->popup(p); });
-    connect(view_, &PlaylistView::dateienAbgelegt, this, [this](const QStringList &dateien) {
+    connect(view_, &PlaylistView::dateienAbgelegt, this, [this](const std::vector<std::string> &dateien) {
         // Nothing is taken while the main window waits for another window.
         if (!haupt_->isEnabled() || fenster_.modal_open())
             return;
-        std::vector<std::string> v;
-        for (const QString &d : dateien)
-            v.push_back(us(d));
-        l_.dateien_ablegen(v);
+        l_.dateien_ablegen(dateien);
     });
 
     auto *f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);

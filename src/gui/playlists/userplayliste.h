@@ -42,7 +42,7 @@ signals:
     void enterGedrueckt();
     void vorhoerenGedrueckt();
     void loeschenGedrueckt();
-    void dateienAbgelegt(const QStringList &dateien);
+    void dateienAbgelegt(const std::vector<std::string> &dateien);
     void kontextmenu(const QPoint &global);
 
 protected:

@@ -170,13 +170,17 @@ TEST(Drucklayout, EntriesOfACleardPlaylistAndOfTheGrid) {
 
     g.setrowcount(3);
     g.setcell(0, 0, "Band - Lied");
-    g.setcell(1, 0, "3:10");
+    g.setcell(1, 0,
+              "MP3\xC2\xBF"
+              "3:10\xC2\xBF\xC2\xBF"
+              "Party"); // sub-values, printed as the list shows them
+    g.setdrawgrid_columnsubseparator(", ");
     g.setcell(2, 0, "/m/lied.mp3");
     g.setcell(2, 1, "/m/ohne titel.mp3");
     const auto e = druckeintraege_playliste(g);
     ASSERT_EQ(e.size(), 2u);
     EXPECT_EQ(e[0].haupttext, "Band - Lied");
-    EXPECT_EQ(e[0].infotext, "3:10");
+    EXPECT_EQ(e[0].infotext, "MP3, 3:10, , Party");
     EXPECT_EQ(e[0].pfad, "/m/lied.mp3");
     EXPECT_EQ(e[1].pfad, "/m/ohne titel.mp3");
 }
