@@ -183,28 +183,30 @@ TStatusdlg::TStatusdlg(QWidget *parent) : QDialog(parent) {
     uebernehmen();
 }
 
-void TStatusdlg::uebernehmen() {
-    const auto &l = logik_;
-    // The memo restarts when the logic emptied it (fewer lines, or another first line after an overflow).
+void StatuslogAnzeige::zeigen(const kk::indexing::TStatusdlg &l, QPlainTextEdit *memo, QProgressBar *bar) {
     const std::string erste = l.zeilen.empty() ? std::string() : l.zeilen.front();
     if (l.zeilen.size() < gezeigte_zeilen_ || erste != erste_zeile_ || gezeigte_zeilen_ == 0) {
-        MemoObj->setPlainText(qs(erste));
+        memo->setPlainText(qs(erste));
         gezeigte_zeilen_ = l.zeilen.empty() ? 0 : 1;
         erste_zeile_ = erste;
     }
     if (gezeigte_zeilen_ < l.zeilen.size()) {
         // Line by line at the end, an empty first line included.
-        QTextCursor c(MemoObj->document());
+        QTextCursor c(memo->document());
         c.movePosition(QTextCursor::End);
         for (; gezeigte_zeilen_ < l.zeilen.size(); ++gezeigte_zeilen_)
             c.insertText(QStringLiteral("\n") + qs(l.zeilen[gezeigte_zeilen_]));
-        MemoObj->verticalScrollBar()->setValue(MemoObj->verticalScrollBar()->maximum());
+        memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
     }
-    ProgressBar->setVisible(l.bar_sichtbar);
-    if (ProgressBar->maximum() != bis_int(l.maximum))
-        ProgressBar->setRange(0, std::max(1, bis_int(l.maximum)));
-    if (ProgressBar->value() != bis_int(l.position))
-        ProgressBar->setValue(bis_int(l.position));
+    bar->setVisible(l.bar_sichtbar);
+    if (bar->maximum() != bis_int(l.maximum))
+        bar->setRange(0, std::max(1, bis_int(l.maximum)));
+    if (bar->value() != bis_int(l.position))
+        bar->setValue(bis_int(l.position));
+}
+
+void TStatusdlg::uebernehmen() {
+    anzeige_.zeigen(logik_, MemoObj, ProgressBar);
     if (isVisible())
         repaint();
 }

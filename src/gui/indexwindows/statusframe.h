@@ -52,6 +52,17 @@ private:
     std::size_t gezeigte_logzeilen_ = 0;
 };
 
+// A status log shown in a memo and a progress bar: new lines appended at the end, the memo started again when the
+// log was emptied (fewer lines, or another first line after an overflow). One per window.
+class StatuslogAnzeige {
+public:
+    void zeigen(const kk::indexing::TStatusdlg &log, QPlainTextEdit *memo, QProgressBar *bar);
+
+private:
+    std::size_t gezeigte_zeilen_ = 0;
+    std::string erste_zeile_;
+};
+
 class TStatusdlg : public QDialog, public kk::session::Statusfenster {
     Q_OBJECT
 public:
@@ -69,8 +80,7 @@ private:
     void uebernehmen();
 
     kk::indexing::TStatusdlg logik_;
-    std::size_t gezeigte_zeilen_ = 0;
-    std::string erste_zeile_;
+    StatuslogAnzeige anzeige_;
 };
 
 } // namespace kk::gui

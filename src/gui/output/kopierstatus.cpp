@@ -5,8 +5,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -15,14 +13,6 @@
 #include "gui/app/qt_dialogs.h"
 
 namespace kk::gui {
-namespace {
-
-int bis_int(long long v) {
-    return static_cast<int>(std::clamp<long long>(v, 0, std::numeric_limits<int>::max()));
-}
-
-} // namespace
-
 Tkopierstatus::Tkopierstatus(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Kopierstatus"));
     setWindowTitle(QString::fromUtf8(kk::output::text_log_kopf));
@@ -72,26 +62,7 @@ void Tkopierstatus::reject() {
 }
 
 void Tkopierstatus::uebernehmen() {
-    const auto &l = logik_.dlg;
-    // The memo starts again when the log was emptied (fewer lines, or another first line after an overflow).
-    const std::string erste = l.zeilen.empty() ? std::string() : l.zeilen.front();
-    if (l.zeilen.size() < gezeigte_zeilen_ || erste != erste_zeile_ || gezeigte_zeilen_ == 0) {
-        MemoObj->setPlainText(qs(erste));
-        gezeigte_zeilen_ = l.zeilen.empty() ? 0 : 1;
-        erste_zeile_ = erste;
-    }
-    if (gezeigte_zeilen_ < l.zeilen.size()) {
-        QTextCursor c(MemoObj->document());
-        c.movePosition(QTextCursor::End);
-        for (; gezeigte_zeilen_ < l.zeilen.size(); ++gezeigte_zeilen_)
-            c.insertText(QStringLiteral("\n") + qs(l.zeilen[gezeigte_zeilen_]));
-        MemoObj->verticalScrollBar()->setValue(MemoObj->verticalScrollBar()->maximum());
-    }
-    ProgressBar->setVisible(l.bar_sichtbar);
-    if (ProgressBar->maximum() != bis_int(l.maximum))
-        ProgressBar->setRange(0, std::max(1, bis_int(l.maximum)));
-    if (ProgressBar->value() != bis_int(l.position))
-        ProgressBar->setValue(bis_int(l.position));
+    anzeige_.zeigen(logik_.dlg, MemoObj, ProgressBar);
 
     const QString pause = qs(logik_.pause_text);
     if (btnPause->text() != pause) {

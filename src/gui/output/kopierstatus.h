@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include "gui/indexwindows/statusframe.h"
 #include "output/dateicopy.h"
 
 class QPlainTextEdit;
@@ -48,8 +49,7 @@ private:
     void uebernehmen();
 
     kk::output::TKopierstatus logik_;
-    std::size_t gezeigte_zeilen_ = 0;
-    std::string erste_zeile_;
+    StatuslogAnzeige anzeige_;
 };
 
 } // namespace kk::gui
