@@ -10,7 +10,9 @@
 #include <cmath>
 
 #include "gui/output/listendruck.h"
+#include "gui/playlists/userplayliste.h"
 #include "output_test_util.h"
+#include "playlists/userplayliste.h"
 
 using namespace kk;
 using gui::testing::Ausgabeprogramm;
@@ -160,6 +162,27 @@ private slots:
         QCOMPARE(w[0][0].text, QStringLiteral("Klangkiste"));
         QVERIFY2(std::abs(w[0][0].x - 30) <= 0.5 && std::abs(w[0][0].y - 5) <= 0.5,
                  qPrintable(QStringLiteral("%1 %2").arg(w[0][0].x).arg(w[0][0].y)));
+    }
+
+    void thePlaylistPrintsFromItsFileMenu() {
+        starten(3);
+        auto &pl = a_->p->session().playliste();
+        pl.addfile(a_->medium("a/01.mp3"), "Erstes Lied", "", playlists::ans_ende, false);
+        pl.addfile(a_->medium("a/02.mp3"), "Zweites Lied", "", playlists::ans_ende, false);
+        auto &fenster = a_->p->fenster().get<gui::Tuserplayliste>();
+        QAction *drucken = nullptr;
+        for (QAction *a : fenster.findChildren<QAction *>())
+            if (a->text() == QStringLiteral("Playliste drucken"))
+                drucken = a;
+        QVERIFY(drucken);
+        a_->dialogs.answer_text("120");
+        a_->dialogs.answer(ui::Answer::No);
+        drucken->trigger();
+        const QString text = lauf(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf_, QStringLiteral("-")});
+        QVERIFY2(text.indexOf(QStringLiteral("Erstes Lied")) >= 0 &&
+                     text.indexOf(QStringLiteral("Erstes Lied")) < text.indexOf(QStringLiteral("Zweites Lied")),
+                 qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Lied 01 Größe"))); // the list, not the hits
     }
 
     void cancellingOrAFailedJobPrintsNothing() {

@@ -27,6 +27,7 @@
 #include "gui/app/window_registry.h"
 #include "gui/app/zwischenablage.h"
 #include "gui/indexwindows/statusframe.h"
+#include "gui/output/listendruck.h"
 #include "gui/playlists/playlistexport.h"
 #include "gui/playlists/playlistimport.h"
 #include "platform/files.h"
@@ -319,6 +320,8 @@ void Tuserplayliste::menues_anlegen() {
     dateimenue_->addSeparator();
     befehl(dateimenue_, QStringLiteral("Playliste importieren"), [this] { importieren(); });
     befehl(dateimenue_, QStringLiteral("Playliste exportieren"), [this] { exportieren(); });
+    befehl(dateimenue_, QStringLiteral("Playliste drucken"),
+           [this] { listedrucken(s_, true, aktionen_.drucker_waehlen, this); });
 
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("UserplaylistePopup"));
