@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSystemTrayIcon>
 #include <QtTest>
 
 #include "alben_test_util.h"
@@ -108,7 +109,8 @@ private slots:
         QCOMPARE(e->eingabe()->currentText(), QString());
         QVERIFY(e->modusknopf('t')->isChecked());
 
-        // The tray hides it, restoring brings it back docked.
+        // The tray hides it, restoring brings it back docked (a desktop with a notification area).
+        a_->w->traybereich_vorhanden = [] { return true; };
         a_->w->acttotrayExecute();
         QVERIFY(!e->isVisible());
         a_->w->aus_tray_wiederherstellen();
@@ -118,7 +120,9 @@ private slots:
         // Open at the end: open at the next start, also a start into the tray keeps it for the restore.
         a_->beenden();
         a_->starten({"/tray"});
-        QVERIFY(!a_->explorer() || !a_->explorer()->isVisible());
+        // Hidden in the tray; where there is no notification area (as offscreen) the program starts minimised.
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            QVERIFY(!a_->explorer() || !a_->explorer()->isVisible());
         QVERIFY(a_->w->konfig().ALBENEXPLORER);
         a_->beenden();
         a_->starten({"/tray"});

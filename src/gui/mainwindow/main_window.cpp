@@ -351,14 +351,25 @@ void TMainform::start_abschliessen() {
 
 void TMainform::Starttimer_einfuehrungTimer() {
     einfuehrungtimer_.stop();
-    if (einfuehrung)
-        einfuehrung();
     // With no index yet: the offer to search the media, the creation window filled with the music folder and the
     // mounted media for the user to confirm.
     if (fenster_.has<Tindexerstellen>())
         erststart_index_anbieten(
             state_.Datenpfad, s_.indexbestand(), fenster_.get<Tindexerstellen>(), s_.dialogs(),
             [this] { indexwahl_aktualisieren(); }, kk::indexing::erststart_ordner());
+    willkommen_zeigen();
+}
+
+// The welcome window stays on top: it waits until no blocking window (the offer's creation and progress windows)
+// is open, as it would cover them while they keep it from taking a click.
+void TMainform::willkommen_zeigen() {
+    if (!einfuehrung)
+        return;
+    if (fenster_.modal_open() || QApplication::activeModalWidget()) {
+        QTimer::singleShot(300, this, [this] { willkommen_zeigen(); });
+        return;
+    }
+    einfuehrung();
 }
 
 // While a blocking window is open the window's content takes no input. Only the content is disabled: windows

@@ -79,6 +79,7 @@ public:
     // --- The start sequence and the first start ---
     void starttimerTimer();
     void Starttimer_einfuehrungTimer();
+    void willkommen_zeigen();
     void MainformenabledtimerTimer();
 
     // --- Search ---
