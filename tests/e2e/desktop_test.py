@@ -294,7 +294,8 @@ def test_playlist_export_through_its_menu(binary, shots):
         # The file menu's entry opens the export window; the format and the name are chosen by hand.
         klick(finde(pl, "push button", "Playlistendateimenü"))
         time.sleep(0.5)
-        taste("Up")  # the menu's last entry: "Playliste exportieren"
+        taste("Up")  # from the end: "Playliste drucken", then "Playliste exportieren"
+        taste("Up")
         taste("Return")
         d = p.fenster("dialog", "Playliste exportieren")
         klick(finde(d, "radio button", "M3U (UTF8) für Squeezebox andere Linux  Mediaplayer"))
