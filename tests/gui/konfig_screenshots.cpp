@@ -20,6 +20,7 @@
 #include "gui/info/infoform.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/settings/konfig.h"
+#include "screenshot_util.h"
 #include "session/session.h"
 #include "ui/recording_dialogs.h"
 
@@ -28,15 +29,7 @@ using namespace kk;
 class KonfigScreenshots : public QObject {
     Q_OBJECT
 
-    static void speichern(QWidget *w, const QString &name) {
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        QTest::qWait(80);
-        QDir().mkpath(QStringLiteral(KK_SCREENSHOT_DIR));
-        const QString datei = QStringLiteral(KK_SCREENSHOT_DIR) + QLatin1Char('/') + name;
-        QVERIFY(w->grab().save(datei, "PNG"));
-        QVERIFY(QImage(datei).width() > 100);
-    }
+    static void speichern(QWidget *w, const QString &name) { gui::testing::fensterbild_speichern(w, name, 80); }
 
 private slots:
     void settingsPagesAndInfo() {

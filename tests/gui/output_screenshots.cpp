@@ -14,6 +14,7 @@
 #include "gui/output/dateicopy.h"
 #include "gui/output/kopierstatus.h"
 #include "gui/output/zwischenablagewahl.h"
+#include "screenshot_util.h"
 #include "session/session.h"
 #include "ui/recording_dialogs.h"
 
@@ -23,15 +24,7 @@ class OutputScreenshots : public QObject {
     Q_OBJECT
 
 private:
-    static void speichern(QWidget *w, const QString &name) {
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        QTest::qWait(50);
-        QDir().mkpath(QStringLiteral(KK_SCREENSHOT_DIR));
-        const QString datei = QStringLiteral(KK_SCREENSHOT_DIR) + QLatin1Char('/') + name;
-        QVERIFY(w->grab().save(datei, "PNG"));
-        QVERIFY(QImage(datei).width() > 100);
-    }
+    static void speichern(QWidget *w, const QString &name) { gui::testing::fensterbild_speichern(w, name); }
 
 private slots:
     void outputWindows() {
