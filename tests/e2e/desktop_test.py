@@ -238,27 +238,35 @@ def playlisten_zeilen(pl):
     return [c.name.strip() for c in alle(tabelle, "table cell") if c.name and c.name.strip()]
 
 
+def playliste_zeigen(p):
+    """All hits listed and the playlist window shown; returns the main window and the playlist."""
+    p.starten()
+    suchen(p, "*")
+    warte(lambda: len(zeilen(p)) > 2, "Treffer")
+    h = hauptfenster(p)
+    klick(finde(h, "push button", "Playliste zeigen"))
+    return h, p.fenster("frame", "Playliste")
+
+
+def treffer_in_playliste(p, h, pl, anzahl):
+    """The first `anzahl` hits added with "#" while the playlist is shown."""
+    tabelle = finde(h, "table", "Suchergebnis")
+    for zelle in [c for c in alle(tabelle, "table cell") if c.name][:anzahl]:
+        klick(zelle)
+        taste("numbersign")
+    warte(lambda: len(playlisten_zeilen(pl)) == anzahl, f"{anzahl} Einträge in der Playliste")
+
+
 def test_playlist_from_hits_survives_a_restart(binary, shots):
     with Programm(binary, shots, "playliste") as p:
         index_anlegen(binary, p, anzahl=6)
-        p.starten()
-        suchen(p, "*")
-        warte(lambda: len(zeilen(p)) > 2, "Treffer")
-        h = hauptfenster(p)
-        klick(finde(h, "push button", "Playliste zeigen"))
-        pl = p.fenster("frame", "Playliste")
+        h, pl = playliste_zeigen(p)
         # Docked: right under the main window, as wide as it.
         hx, hy, hb, hh = h.queryComponent().getExtents(__import__("pyatspi").DESKTOP_COORDS)
         px, py, pb, ph = pl.queryComponent().getExtents(__import__("pyatspi").DESKTOP_COORDS)
         if py < hy + hh or py > hy + hh + 60 or abs(px - hx) > 20:
             raise Fehler(f"nicht angedockt: Hauptfenster {(hx, hy, hb, hh)}, Playliste {(px, py, pb, ph)}")
-        # Three hits with "#" while the window is shown.
-        tabelle = finde(h, "table", "Suchergebnis")
-        treffer = [c for c in alle(tabelle, "table cell") if c.name]
-        for zelle in treffer[:3]:
-            klick(zelle)
-            taste("numbersign")
-        warte(lambda: len(playlisten_zeilen(pl)) == 3, "drei Einträge in der Playliste")
+        treffer_in_playliste(p, h, pl, 3)
         eintraege = playlisten_zeilen(pl)
         # The second entry leaves with the tool button.
         klick(next(c for c in alle(finde(pl, "table", "Playliste"), "table cell")
@@ -280,17 +288,8 @@ def test_playlist_from_hits_survives_a_restart(binary, shots):
 def test_playlist_export_through_its_menu(binary, shots):
     with Programm(binary, shots, "export") as p:
         index_anlegen(binary, p, anzahl=4)
-        p.starten()
-        suchen(p, "*")
-        warte(lambda: len(zeilen(p)) > 2, "Treffer")
-        h = hauptfenster(p)
-        klick(finde(h, "push button", "Playliste zeigen"))
-        pl = p.fenster("frame", "Playliste")
-        tabelle = finde(h, "table", "Suchergebnis")
-        for zelle in [c for c in alle(tabelle, "table cell") if c.name][:2]:
-            klick(zelle)
-            taste("numbersign")
-        warte(lambda: len(playlisten_zeilen(pl)) == 2, "zwei Einträge in der Playliste")
+        h, pl = playliste_zeigen(p)
+        treffer_in_playliste(p, h, pl, 2)
         # The file menu's entry opens the export window; the format and the name are chosen by hand.
         klick(finde(pl, "push button", "Playlistendateimenü"))
         time.sleep(0.5)
