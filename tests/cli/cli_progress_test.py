@@ -69,7 +69,8 @@ class Fortschritt(unittest.TestCase):
 
     def test_line_updates_on_a_terminal_and_ends_in_its_final_state(self):
         musik = musikordner(self.wurzel, 90)
-        status, text = self.auf_terminal(["index", "create", "Lieder", musik], self.umgebung(musik, 15))
+        # Eight files are opened at a time: 90 at 150 ms each take about a second and a half, a few redraws.
+        status, text = self.auf_terminal(["index", "create", "Lieder", musik], self.umgebung(musik, 150))
         self.assertEqual(status, 0, text)
         if os.environ.get("KK_ZEIGEN"):
             print(repr(text))
@@ -105,9 +106,10 @@ class Fortschritt(unittest.TestCase):
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, BREITE, 0, 0))
         proc = subprocess.Popen([CLI, "--data", self.daten, "index", "create", "Lieder", musik],
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=slave,
-                                env=self.umgebung(musik, 25))
+                                env=self.umgebung(musik, 200))
         os.close(slave)
-        # Interrupt once the line shows the build past its first files (400 files take ten seconds at this pace).
+        # Interrupt once the line shows the build past its first files (400 files, opened eight at a time, take ten
+        # seconds at this pace).
         gelesen = ""
         ende = time.monotonic() + 60
         while time.monotonic() < ende:

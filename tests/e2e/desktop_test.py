@@ -81,8 +81,9 @@ def hauptfenster_wieder_bereit(p):
 
 def test_build_pause_resume_abort(binary, shots):
     with Programm(binary, shots, "build") as p:
-        # 3000 files at 10 ms each: about half a minute of building, time enough to pause it by hand.
-        f = bau_starten(p, 3000, langsam_ms=10)
+        # 3000 files at 80 ms each, read eight at a time: about half a minute of building, time enough to pause it
+        # by hand.
+        f = bau_starten(p, 3000, langsam_ms=80)
         p.bild("laeuft")
         klick(finde(f, "push button", "Pause"))
         weiter = warte(lambda: finde(f, "push button", "Weiter"), "Pause wird zu Weiter")

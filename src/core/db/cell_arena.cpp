@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <set>
+#include <utility>
 
 namespace kk::db {
 
@@ -13,6 +16,55 @@ namespace {
 constexpr std::size_t huge_page = 2u << 20;
 
 } // namespace
+
+// Released space: references waiting out the grace period in two batches (the newer one still filling), and the
+// free pieces, by place (neighbours are merged, so that pieces do not crumble over a long session) and by length
+// (a text takes the shortest piece that holds it).
+struct CellArena::FreeSpace {
+    std::vector<std::uint64_t> waiting, aging;
+    std::chrono::steady_clock::time_point batch_start{};
+    unsigned stores_unchecked = 0;
+    std::map<std::uint64_t, std::uint64_t> by_place;             // offset -> length
+    std::set<std::pair<std::uint64_t, std::uint64_t>> by_length; // (length, offset)
+
+    static bool same_chunk(std::uint64_t a, std::uint64_t b) { return (a >> chunk_bits) == (b >> chunk_bits); }
+
+    void put(std::uint64_t off, std::uint64_t len) {
+        if (len == 0)
+            return;
+        auto next = by_place.lower_bound(off);
+        if (next != by_place.begin()) {
+            auto prev = std::prev(next);
+            if (prev->first + prev->second == off && same_chunk(prev->first, off)) {
+                by_length.erase({prev->second, prev->first});
+                off = prev->first;
+                len += prev->second;
+                by_place.erase(prev);
+            }
+        }
+        if (next != by_place.end() && off + len == next->first && same_chunk(off, next->first)) {
+            by_length.erase({next->second, next->first});
+            len += next->second;
+            by_place.erase(next);
+        }
+        by_place.emplace(off, len);
+        by_length.emplace(len, off);
+    }
+    bool take(std::uint64_t len, std::uint64_t &off) {
+        auto it = by_length.lower_bound({len, 0});
+        if (it == by_length.end())
+            return false;
+        const std::uint64_t have = it->first;
+        off = it->second;
+        by_length.erase(it);
+        by_place.erase(off);
+        if (have > len) {
+            by_place.emplace(off + len, have - len);
+            by_length.emplace(have - len, off + len);
+        }
+        return true;
+    }
+};
 
 // Chunks come straight from the kernel (never from the heap, so they are returned when the arena is cleared),
 // aligned to 2 MiB and offered for huge pages.
@@ -49,9 +101,19 @@ std::uint64_t CellArena::store(std::string_view text) {
         return empty_ref;
     if (text.size() > max_cell)
         text = text.substr(0, max_cell);
+    if (free_) {
+        if (const std::uint64_t ref = store_reused(text))
+            return ref;
+    }
     if (pos_ + text.size() > capacity_) {
         if (used_chunks_ >= max_chunks)
             throw std::bad_alloc();
+        // The rest of the current chunk is left behind: garbage, and free space when the arena reuses space.
+        if (capacity_ > pos_) {
+            garbage_ += capacity_ - pos_;
+            if (free_)
+                free_->put((static_cast<std::uint64_t>(used_chunks_ - 1) << chunk_bits) + pos_, capacity_ - pos_);
+        }
         if (!chunks_) {
             chunks_.reset(new char *[max_chunks]());
             sizes_.reset(new std::uint64_t[max_chunks]());
@@ -76,7 +138,46 @@ std::uint64_t CellArena::store(std::string_view text) {
     return (off << length_bits) | text.size();
 }
 
+void CellArena::release_bytes(std::uint64_t ref) {
+    if (!free_)
+        free_ = std::make_unique<FreeSpace>();
+    free_->waiting.push_back(ref);
+    garbage_ += ref & length_mask;
+}
+
+// Moves the older batch to the free pieces once the newer one has waited the grace period: every reference in the
+// older batch was released before the newer batch began, so it has waited at least that long.
+void CellArena::age_released() {
+    FreeSpace &f = *free_;
+    if (f.waiting.empty() && f.aging.empty())
+        return;
+    // The clock is asked every few stores only (on some machines it is a system call); a later look only makes the
+    // wait longer.
+    if (grace_ > std::chrono::steady_clock::duration::zero() && ++f.stores_unchecked < 64)
+        return;
+    f.stores_unchecked = 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - f.batch_start < grace_)
+        return;
+    for (const std::uint64_t ref : f.aging)
+        f.put(ref >> length_bits, ref & length_mask);
+    f.aging.clear();
+    f.aging.swap(f.waiting);
+    f.batch_start = now;
+}
+
+std::uint64_t CellArena::store_reused(std::string_view text) {
+    age_released();
+    std::uint64_t off = 0;
+    if (!free_->take(text.size(), off))
+        return 0;
+    std::memcpy(chunks_[off >> chunk_bits] + (off & (chunk_size - 1)), text.data(), text.size());
+    garbage_ -= text.size();
+    return (off << length_bits) | text.size();
+}
+
 void CellArena::clear() {
+    free_.reset();
     for (std::size_t i = 0; i < used_chunks_; ++i) {
         ::munmap(chunks_[i], sizes_[i]);
         chunks_[i] = nullptr;

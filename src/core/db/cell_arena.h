@@ -1,10 +1,18 @@
 // Compact cell storage: cell texts live in large chunks of one arena, a cell is a 64-bit reference (offset and
 // length). A changed cell gets new bytes and its reference is swapped atomically, so a reader on another thread
-// sees the old or the new text, never a mix; old bytes stay until the arena is cleared.
+// sees the old or the new text, never a mix.
+//
+// The bytes of a replaced cell are reused, so that a long session of edits does not grow the arena: released
+// space waits out a grace period (a reader on another thread that took the old reference just before the swap
+// has long finished copying it by then) and is then handed to later texts, exact sizes first, else split from
+// the smallest free piece that holds the text. Chunks are never given back before the arena is cleared, so even
+// a reader far too slow for the grace period reads mapped memory.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -36,16 +44,28 @@ public:
         return {chunks_[off >> chunk_bits] + (off & (chunk_size - 1)), static_cast<std::size_t>(len)};
     }
     static bool is_placeholder(std::uint64_t ref) { return ref == placeholder_ref; }
+    // The cell that held `ref` holds something else now: its bytes may be reused after the grace period.
     void release(std::uint64_t ref) {
         const std::uint64_t len = ref & length_mask;
-        if (len != placeholder_ref)
-            garbage_ += len;
+        if (len != 0 && len != placeholder_ref)
+            release_bytes(ref);
     }
     void clear();
     std::uint64_t bytes_reserved() const { return reserved_; }
+    // Bytes handed out from the chunks: the live texts and the garbage.
+    std::uint64_t bytes_used() const { return reserved_ - (capacity_ - pos_); }
+    // Released bytes not (yet) reused.
     std::uint64_t garbage() const { return garbage_; }
 
+    // How long released bytes wait before they are reused.
+    static constexpr std::chrono::milliseconds standard_grace{100};
+    void set_grace(std::chrono::steady_clock::duration grace) { grace_ = grace; }
+
 private:
+    struct FreeSpace;
+    void release_bytes(std::uint64_t ref);
+    std::uint64_t store_reused(std::string_view text);
+    void age_released();
     static char *map_chunk(std::uint64_t size);
     static constexpr std::uint64_t chunk_bits = 22; // 4 MiB
     static constexpr std::uint64_t chunk_size = 1ull << chunk_bits;
@@ -59,6 +79,8 @@ private:
     std::uint64_t garbage_ = 0;
     std::uint64_t reserved_ = 0;
     std::unique_ptr<std::uint64_t[]> sizes_;
+    std::unique_ptr<FreeSpace> free_; // made at the first release
+    std::chrono::steady_clock::duration grace_ = standard_grace;
 };
 
 // One column of references with a fixed capacity; reads and writes of one reference are atomic.

@@ -16,6 +16,7 @@
 #include "app/debug_log.h"
 #include "index/cue.h"
 #include "index/index_record.h"
+#include "index/vorauslesen.h"
 #include "media/file_types.h"
 #include "platform/datetime.h"
 #include "platform/escape.h"
@@ -208,7 +209,7 @@ bool TIndexerstellung::zeile_fuellen(db::dbrowdata &zeile, bool cueauswerten, co
         Tagwerte werte;
         std::string fehler, zinf;
         const bool ok =
-            offen ? zinf_und_tags_lesen(datei, *offen, false, false, fehler, zinf, werte, kontext.cb_status)
+            offen ? zinf_und_tags_lesen(datei, *offen, false, false, fehler, zinf, werte, kontext.cb_status, dateizeit)
                   : zinf_und_tags_lesen(datei, false, false, fehler, zinf, werte, kontext.cb_status, dateizeit);
         if (!ok)
             throw std::runtime_error(fehler);
@@ -318,12 +319,42 @@ void TIndexerstellung::hinzufuegedurchlauf(const Aufbaukontext &kontext) {
     fortschritt_.caption = "lese neue Dateien - Bitte warten";
     fortschritt_.setaktion("Einlesen");
     const std::int64_t anzahl = ie_Dateien.colcount() > 0 ? ie_Dateien.rowcount() : 0;
+    // The next files are read ahead while this one is parsed; each file reached offers the one a window ahead.
+    std::optional<Vorauslesen> vorlauf;
+    if (vorauslesen && anzahl > 1)
+        vorlauf.emplace(Vorauslesen::standard_fenster, Vorauslesen::standard_leser, nach_vorauslesen_fuer_tests);
+    const auto fenster = vorlauf ? static_cast<std::int64_t>(vorlauf->fenster()) : 0;
+    auto anbieten = [&](std::int64_t k) {
+        if (k > anzahl)
+            return;
+        vorlauf->anbieten(k, ie_Dateien.getcell(0, k - 1));
+        if (k == anzahl)
+            vorlauf->wecken();
+    };
+    for (std::int64_t k = 2; k <= fenster; ++k)
+        anbieten(k);
+    if (vorlauf)
+        vorlauf->wecken();
+    struct Zaehlen {
+        std::optional<Vorauslesen> &v;
+        std::int64_t &n;
+        ~Zaehlen() {
+            if (v) {
+                v->anhalten();
+                n = v->gelesen();
+            }
+        }
+    } zaehlen{vorlauf, vorausgelesen};
     for (std::int64_t i = 1; i <= anzahl; ++i) {
         const std::string datei = ie_Dateien.getcell(0, i - 1);
         fortschritt_.setaktion("Einlesen");
         if (!fortschritt_.pos(i, anzahl, datei, false, true))
             throw Abbruch(abbruch_text);
         warten_solange_pausiert();
+        if (vorlauf) {
+            vorlauf->angekommen(i);
+            anbieten(i + fenster);
+        }
         if (datei.empty() || !geschrieben_.insert(datei).second)
             continue;
         if (name_nicht_speicherbar(datei)) {
@@ -332,15 +363,27 @@ void TIndexerstellung::hinzufuegedurchlauf(const Aufbaukontext &kontext) {
             ++zaehler.uebergangen;
             continue;
         }
-        // A media file is opened once here: the look at it after opening tells that it is a regular file and
-        // its time, and the readers read from it. What cannot be opened so is looked at by name as before.
+        // A media file is opened once (here, or by the readers ahead, whose open file is taken over): the look at
+        // it after opening tells that it is a regular file and its time, and the readers read from it. What cannot
+        // be opened so is looked at by name as before.
         std::optional<md::BoundedFile> offen;
-        if (!md::dateityp_in_liste(datei, md::typen_cue()))
-            offen = md::BoundedFile::open_regular(datei);
         std::optional<std::int64_t> t;
-        if (offen)
+        if (!md::dateityp_in_liste(datei, md::typen_cue())) {
+            // A reader opening this file just now is waited for (the window answering meanwhile, as a slow open
+            // here would not let it).
+            while (vorlauf && vorlauf->abwarten(i, std::chrono::milliseconds(20)))
+                if (!fortschritt_.pos(i, anzahl, datei, false, true))
+                    throw Abbruch(abbruch_text);
+            if (auto v = vorlauf ? vorlauf->nehmen(i) : std::nullopt) {
+                offen = md::BoundedFile::wrap(std::move(v->datei));
+                t = v->mtime;
+            } else {
+                offen = md::BoundedFile::open_regular(datei);
+            }
+        }
+        if (offen && !t)
             t = offen->mtime();
-        else if (!datei_mit_zeit(datei, t))
+        else if (!offen && !datei_mit_zeit(datei, t))
             continue;
         db::dbrowdata zeile(index_spaltenzahl);
         zeile[sp_datei] = datei;
@@ -390,6 +433,7 @@ bool TIndexerstellung::index_erstellen(const std::string &indexname, bool schnel
     medium_fehlt_cache_.clear();
     fehlende_ordner_.clear();
     geschrieben_.clear();
+    vorausgelesen = 0;
     if (schnell) {
         // Folders of the index that are not there at all: their rows are kept.
         Rverzliste gespeichert;

@@ -22,6 +22,7 @@
 #include "index/index_list.h"
 #include "index/progress.h"
 #include "index/scanner.h"
+#include "index/vorauslesen.h"
 #include "media/mediainfo.h"
 
 namespace kk::ui {
@@ -67,6 +68,13 @@ public:
     // Where removable media are mounted (for tests; defaults to /media, /run/media, /mnt).
     std::vector<std::string> medienorte{"/media/", "/run/media/", "/mnt/"};
     std::string mountinfo = "/proc/self/mountinfo";
+
+    // Whether the add pass reads the next files ahead (see index/vorauslesen.h); off only in tests that compare.
+    bool vorauslesen = true;
+    // Files read ahead by the last build.
+    std::int64_t vorausgelesen = 0;
+    // Test aid: called on a reader thread after a file was read ahead.
+    Vorauslesen::Gelesen nach_vorauslesen_fuer_tests;
 
 private:
     void pruefdurchlauf(const Aufbaukontext &kontext);

@@ -241,9 +241,10 @@ bool zinf_und_tags_lesen(const std::string &datei, bool doalwaysframescan, bool 
 }
 
 bool zinf_und_tags_lesen(const std::string &datei, md::BoundedFile &offen, bool doalwaysframescan, bool donotframescan,
-                         std::string &fehler, std::string &zinf, Tagwerte &werte, const md::PcbStatus &cb_status) {
-    return zinf_leser().lesen(datei, doalwaysframescan, donotframescan, fehler, &zinf, werte, cb_status, offen.mtime(),
-                              &offen);
+                         std::string &fehler, std::string &zinf, Tagwerte &werte, const md::PcbStatus &cb_status,
+                         std::optional<std::int64_t> dateizeit) {
+    return zinf_leser().lesen(datei, doalwaysframescan, donotframescan, fehler, &zinf, werte, cb_status,
+                              offen.mtime() ? offen.mtime() : dateizeit, &offen);
 }
 
 db::mergesubfieldsrules zinf_mergeregeln(bool tagsvorrang) {

@@ -66,10 +66,10 @@ bool zinf_und_tags_lesen(const std::string &datei, bool doalwaysframescan, bool 
                          std::string &zinf, Tagwerte &werte, const media::PcbStatus &cb_status,
                          std::optional<std::int64_t> dateizeit = std::nullopt);
 // The same from the file the caller has just opened under that name (its modification time is the one from
-// opening); the readers are given it instead of each opening the file again.
+// opening, else dateizeit); the readers are given it instead of each opening the file again.
 bool zinf_und_tags_lesen(const std::string &datei, media::BoundedFile &offen, bool doalwaysframescan,
                          bool donotframescan, std::string &fehler, std::string &zinf, Tagwerte &werte,
-                         const media::PcbStatus &cb_status);
+                         const media::PcbStatus &cb_status, std::optional<std::int64_t> dateizeit = std::nullopt);
 
 // The merge rules for a row's stored subfields and freshly read ones.
 db::mergesubfieldsrules zinf_mergeregeln(bool tagsvorrang);
