@@ -21,6 +21,8 @@ PACKAGES=(
   # the Debian package, its icons and the checks of its files (lintian, AppStream, desktop entry, man pages,
   # bash completion)
   dpkg-dev file librsvg2-bin lintian appstream desktop-file-utils mandoc bash-completion
+  # the hash that ties the search cache to its index file
+  libxxhash-dev
   # benchmark peers (TagLib, SQLite)
   libtag1-dev sqlite3
 )

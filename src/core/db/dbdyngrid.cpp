@@ -108,6 +108,7 @@ bool TDbDynGrid::db_createfile(const std::string &datei, std::int64_t cc, const 
 }
 
 bool TDbDynGrid::db_done() {
+    aus_geruest_ = false;
     dbclearlikestringgrid();
     CsGuard g(fcs_Base_);
     dbf_closeallfiles();
@@ -192,7 +193,85 @@ bool TDbDynGrid::db_init(const std::string &dpfad, const Rdnamen &dnamen, int me
         fdrawgrid_->reset();
         size_view();
     }
+    ladestand_ = change_total();
     return ok;
+}
+
+bool TDbDynGrid::db_init_geruest(const std::string &dpfad, const std::string &dname,
+                                 const std::function<const Geruest *(const std::string &path)> &pruefen) {
+    const std::string name = platform::trim_copy(dname);
+    if (dpfad.empty() || name.empty())
+        return false;
+    db_done();
+    {
+        CsGuard g(fcs_Base_);
+        setcolcount_i(1);
+    }
+    dbclearlikestringgrid();
+    const std::string folder = platform::include_trailing_separator(platform::trim(dpfad));
+    if (!platform::folder_exists(folder))
+        return false;
+    fdbmemorymode_ = 0;
+    fdbpfad_ = folder;
+    fdbnamen_.assign(1, {platform::ascii_lower(name), 0});
+    schreibfehler_.clear();
+    nicht_geladen_.clear();
+    ladehashes_.clear();
+    bool ok = false;
+    {
+        CsGuard g(fcs_Base_);
+        const std::string path = path_of_name(fdbnamen_[0].dbname);
+        dbdatei *file = nullptr;
+        bool readonly = false;
+        const Geruest *ge = nullptr;
+        std::string kopf(dbformat::header_size + 1, '\0');
+        if (platform::file_exists(path) && dbf_getopenfile(path, file, readonly) && (ge = pruefen(path)) &&
+            !ge->zeilen.empty()) {
+            const long long n = file->f.read_at(0, kopf.data(), kopf.size());
+            kopf.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+            kopf.resize(std::min(kopf.size(), kopf.find(dbformat::stx)));
+            try {
+                const dbformat::Header header = dbformat::parse_header(kopf);
+                suppress_shape_notes_ = true;
+                setcolcount_i(header.cc);
+                Fdbindexeinstellungen_.assign(header.settings.size(), false);
+                Fdbcontenttype_ = header.content_type;
+                Fdbcontentparameter_ = header.parameters;
+                const auto zeilen = static_cast<std::int64_t>(ge->zeilen.size());
+                raise_step(zeilen + header.dc);
+                setrowcount_i(zeilen);
+                for (auto &col : fdaten_)
+                    for (std::int64_t r = 0; r < zeilen; ++r)
+                        col.set(static_cast<std::size_t>(r), CellArena::placeholder_ref);
+                std::copy(ge->zeilen.begin(), ge->zeilen.end(), fdbrowsinf_.begin());
+                for (const FreeSlot &f : ge->frei)
+                    add_free_slot(f.file, f.offset, f.length);
+                fdbnamen_[0].maxrec = ge->maxrec;
+                suppress_shape_notes_ = false;
+                ok = true;
+            } catch (const std::exception &) {
+                suppress_shape_notes_ = false;
+            }
+            if (ok && readonly && lesemodus_melden_)
+                dialogs_.warning(
+                    "Achtung: ein anderer Prozess blockiert den Schreibzugriff auf " + path +
+                    "! Die Datei wurde im Lesemodus geöffnet (Rückschreiben von Daten ist nicht möglich)!");
+        }
+    }
+    if (!ok) {
+        db_done();
+        return false;
+    }
+    fdbmode_ = 1;
+    fdbfileupdateaktiv_ = true;
+    fdbfileupdateonsetcell_ = false;
+    aus_geruest_ = true;
+    if (fdrawgrid_) {
+        fdrawgrid_->reset();
+        size_view();
+    }
+    ladestand_ = change_total();
+    return true;
 }
 
 bool TDbDynGrid::db_initexport(const std::string &dpfad, const Rdnamen &dnamen, TExportEvent dsCallback) {

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,6 +118,20 @@ public:
         const std::size_t i = c < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(c), max_columns);
         return shape_changes_.load(std::memory_order_acquire) + column_changes_[i].load(std::memory_order_acquire);
     }
+    // Grows with every change of any cell or of the table's shape.
+    std::uint64_t change_total() const {
+        std::uint64_t n = shape_changes_.load(std::memory_order_acquire);
+        for (const auto &c : column_changes_)
+            n += c.load(std::memory_order_acquire);
+        return n;
+    }
+    // The free-slot list as the engine keeps it (entries up to the last used one).
+    std::span<const FreeSlot> free_slots() const {
+        return {fdbrowsinfdeleted_.data(), static_cast<std::size_t>(fdbrowsinfdeletedrowindex_ + 1)};
+    }
+    // The highest record number seen in file `file` (the next record gets a higher one).
+    std::int64_t maxrec(std::size_t file) const { return file < fdbnamen_.size() ? fdbnamen_[file].maxrec : 0; }
+    std::size_t file_count() const { return fdbnamen_.size(); }
 
     static constexpr const char *source_path = "_ShareIntern\\units\\db\\dbdyngridbase_unit";
 
@@ -200,6 +216,21 @@ public:
     // The name under which a new file is written until its header is complete (not a ".db" name).
     static std::string temporaerer_name(const std::string &datei) { return datei + ".neu"; }
 
+    // A 128-bit XXH3 hash of a file's whole content and its size.
+    struct Inhaltshash {
+        std::uint64_t tief = 0, hoch = 0, groesse = 0;
+        friend bool operator==(const Inhaltshash &, const Inhaltshash &) = default;
+    };
+    // The hash of the bytes the last load of file `file` read, when that load changed nothing in the file (a
+    // load mends a cut record, a wrong count or a record left twice); none otherwise.
+    std::optional<Inhaltshash> ladehash(std::size_t file) const {
+        return file < ladehashes_.size() ? ladehashes_[file] : std::nullopt;
+    }
+    // The hash of a file as it is now, read through its own descriptor; none when it cannot be read.
+    static std::optional<Inhaltshash> inhaltshash(const std::string &path);
+    // change_total() right after the last load: while it is unchanged, the table holds what the files held.
+    std::uint64_t ladestand() const { return ladestand_; }
+
     static constexpr const char *fh_source = "_ShareIntern\\units\\db\\dbdyngridfilehandler_unit";
 
 protected:
@@ -211,8 +242,9 @@ protected:
         bool readonly = false;
         std::uint64_t size = 0;
         bool dirty = false;
-        std::int64_t dc = -1;  // the record count as this program last read or wrote it; -1: read it from the file
-        bool dc_offen = false; // `dc` is ahead of the file's count (batched appends); written at the next flush
+        std::int64_t dc = -1;     // the record count as this program last read or wrote it; -1: read it from the file
+        bool dc_offen = false;    // `dc` is ahead of the file's count (batched appends); written at the next flush
+        std::uint64_t writes = 0; // writes and truncations since it was opened
     };
 
     bool dbf_getopenfile(const std::string &datei, dbdatei *&file, bool &readonly);
@@ -226,6 +258,7 @@ protected:
     bool dbf_createfile(const std::string &datei, const Rindexeinstellungen &indexeinst,
                         const std::vector<std::string> &cparameter, const std::string &ctype, std::int64_t cc);
     bool dbf_addloadfile(std::size_t index);
+    void add_free_slot(std::int32_t file, std::int64_t offset, std::int64_t length);
     bool dbfgetrowfromfile(std::int64_t r, dbrowdata &rowdata);
     bool dbf_fileupdate(std::int64_t r);
     bool dbf_flush();
@@ -242,6 +275,8 @@ protected:
     bool schreibfehler_melden_ = true;
     bool lesemodus_melden_ = true;
     std::string nicht_geladen_;
+    std::vector<std::optional<Inhaltshash>> ladehashes_;
+    std::uint64_t ladestand_ = 0;
     // Failures are shown unless a caller that reports write failures itself has had one.
     bool schreibfehler_melden() const { return schreibfehler_melden_ || schreibfehler_.empty(); }
 
@@ -250,7 +285,6 @@ private:
     bool mark_deleted(dbdatei &file, std::int64_t offset, std::int64_t rec);
     bool _ins(std::int32_t file_index, dbdatei &file, const dbrowdata &values, std::int64_t number, std::int64_t r,
               std::int64_t old_offset);
-    void add_free_slot(std::int32_t file, std::int64_t offset, std::int64_t length);
     bool write_or_throw(dbdatei &file, std::uint64_t offset, const void *data, std::size_t n);
     [[noreturn]] void write_failed(const dbdatei &file, int err);
     void barrier(dbdatei &file);
@@ -272,6 +306,21 @@ public:
     bool db_createfile(const std::string &datei, std::int64_t cc, const Rindexeinstellungen &indexeinst,
                        const std::string &ctype, const std::vector<std::string> &cparameter);
     bool db_init(const std::string &dpfad, const Rdnamen &dnamen, int memorymode);
+    // What a load of one file would give, known beforehand (from the search cache): the row infos of every row,
+    // the free-slot list and the highest record number.
+    struct Geruest {
+        std::span<const RowInfo> zeilen;
+        std::span<const FreeSlot> frei;
+        std::int64_t maxrec = 0;
+    };
+    // Opens one file as db_init in memory mode 0 would, without reading its records: every cell is loaded from
+    // the file when it is asked for. `pruefen` is called once the file is open (and locked, unless another
+    // process holds it) with its path and gives the skeleton, or null when it has none that belongs to the
+    // file's present bytes; then nothing is open and the result is false. Warns only where db_init would.
+    bool db_init_geruest(const std::string &dpfad, const std::string &dname,
+                         const std::function<const Geruest *(const std::string &path)> &pruefen);
+    // True while the table was opened by db_init_geruest and not loaded since.
+    bool aus_geruest() const { return aus_geruest_; }
     bool db_done();
     std::int64_t db_getmode() const { return fdbmode_; }
     bool db_initexport(const std::string &dpfad, const Rdnamen &dnamen, TExportEvent dsCallback);
@@ -338,6 +387,7 @@ private:
     bool store_values(std::int64_t r, const dbrowdata &values, const std::string &prefix);
 
     TExtCriticalSection fcs_Graphic_;
+    bool aus_geruest_ = false;
     bool fdbfileupdateaktiv_ = false;
     bool fdbfileupdateonsetcell_ = false;
     GridObserver *fdrawgrid_ = nullptr;

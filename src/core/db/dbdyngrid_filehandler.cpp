@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <xxhash.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -287,6 +288,13 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
                                        path));
     const auto file_index = static_cast<std::int32_t>(index);
     const bool first_file = index == 0;
+    if (ladehashes_.size() <= index)
+        ladehashes_.resize(index + 1);
+    ladehashes_[index].reset();
+    const std::uint64_t writes_vorher = file->writes;
+    std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> hash(XXH3_createState(), &XXH3_freeState);
+    if (hash)
+        XXH3_128bits_reset(hash.get());
     try {
         std::int64_t next_row =
             (ferc_ > 0 && fdbrowsinf_[static_cast<std::size_t>(ferc_ - 1)].empty()) ? ferc_ - 1 : ferc_;
@@ -338,6 +346,7 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
                 if (!readonly && slot_offset > 0 && file->f.truncate(static_cast<std::uint64_t>(slot_offset - 1))) {
                     file->size = static_cast<std::uint64_t>(slot_offset - 1);
                     file->dirty = true;
+                    ++file->writes;
                 }
                 return;
             }
@@ -459,6 +468,8 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
                 throw DbError(platform::error_text(errno));
             if (n == 0)
                 break;
+            if (hash)
+                XXH3_128bits_update(hash.get(), bufmem.get(), static_cast<std::size_t>(n));
             const char *p = buf.data();
             const char *end = p + n;
             while (p < end) {
@@ -505,6 +516,10 @@ bool TDbDynGridFileHandler::dbf_addloadfile(std::size_t index) {
         if (file->dirty && !readonly) {
             file->f.datasync();
             file->dirty = false;
+        }
+        if (hash && file->writes == writes_vorher) {
+            const XXH128_hash_t h = XXH3_128bits_digest(hash.get());
+            ladehashes_[index] = Inhaltshash{h.low64, h.high64, pos};
         }
     } catch (const CcMismatch &) {
         throw;
@@ -604,7 +619,34 @@ bool TDbDynGridFileHandler::write_or_throw(dbdatei &file, std::uint64_t offset, 
     if (!file.f.write_at(offset, data, n))
         write_failed(file, errno);
     file.dirty = true;
+    ++file.writes;
     return true;
+}
+
+std::optional<TDbDynGridFileHandler::Inhaltshash> TDbDynGridFileHandler::inhaltshash(const std::string &path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    platform::FileHandle f(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> hash(XXH3_createState(), &XXH3_freeState);
+    if (!hash)
+        return std::nullopt;
+    XXH3_128bits_reset(hash.get());
+    const std::size_t stueck = std::size_t{1} << 20;
+    std::unique_ptr<char[]> puffer(new char[stueck]);
+    std::uint64_t pos = 0;
+    for (;;) {
+        const long long n = f.read_at(pos, puffer.get(), stueck);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        XXH3_128bits_update(hash.get(), puffer.get(), static_cast<std::size_t>(n));
+        pos += static_cast<std::uint64_t>(n);
+    }
+    const XXH128_hash_t h = XXH3_128bits_digest(hash.get());
+    return Inhaltshash{h.low64, h.high64, pos};
 }
 
 void TDbDynGridFileHandler::barrier(dbdatei &file) {

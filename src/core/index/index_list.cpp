@@ -1,5 +1,7 @@
 #include "index/index_list.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "app/ini_file.h"
@@ -118,10 +120,31 @@ void Indexbestand::indexliste_fuellen(bool letzteswaehlen) {
     }
 }
 
+std::string Indexbestand::gewaehlter_name() const {
+    if (cbindexwahl.itemindex >= 0 && cbindexwahl.itemindex < static_cast<int>(indexnamenliste.size()) &&
+        cbindexwahl.itemindex < static_cast<int>(cbindexwahl.items.size())) {
+        std::string t = pf::trim_copy(cbindexwahl.items[static_cast<std::size_t>(cbindexwahl.itemindex)]);
+        if (!t.empty() && t.front() != '#')
+            return t;
+    }
+    return {};
+}
+
+void Indexbestand::gruppen_uebernehmen(const std::vector<std::string> &gruppen) {
+    for (const auto &g : gruppen) {
+        const std::string gross = media::grossbuchstaben(g);
+        if (std::none_of(gruppenliste.begin(), gruppenliste.end(),
+                         [&](const std::string &x) { return media::grossbuchstaben(x) == gross; }))
+            gruppenliste.push_back(g);
+    }
+}
+
 bool Indexbestand::index_laden(bool alle) {
     if (ergebnisgitter_leeren)
         ergebnisgitter_leeren();
     db_.db_done();
+    geoeffnete_datei_.clear();
+    gruppen_des_index_.clear();
     db::Rdnamen namen;
     auto nehmen = [&namen](const std::string &n) {
         const std::string t = pf::trim_copy(n);
@@ -132,9 +155,8 @@ bool Indexbestand::index_laden(bool alle) {
         indexliste_fuellen(false);
         for (const auto &n : indexnamenliste)
             nehmen(n);
-    } else if (cbindexwahl.itemindex >= 0 && cbindexwahl.itemindex < static_cast<int>(indexnamenliste.size()) &&
-               cbindexwahl.itemindex < static_cast<int>(cbindexwahl.items.size())) {
-        nehmen(cbindexwahl.items[static_cast<std::size_t>(cbindexwahl.itemindex)]);
+    } else if (const std::string n = gewaehlter_name(); !n.empty()) {
+        namen.push_back(n);
     }
     if (namen.empty())
         return false;
@@ -154,12 +176,38 @@ bool Indexbestand::index_laden(bool alle) {
     for (std::int64_t r = 0; r < db_.rowcount(); ++r) {
         if (db_.colcount() <= sp_zinf)
             break;
-        gruppen_sammeln(db_.getcell(sp_zinf, r), gruppenliste);
+        gruppen_sammeln(db_.getcell(sp_zinf, r), gruppen_des_index_);
     }
+    gruppen_uebernehmen(gruppen_des_index_);
+    if (namen.size() == 1 && !alle)
+        geoeffnete_datei_ = indexdatei(namen.front());
+    else
+        gruppen_des_index_.clear();
+    return true;
+}
+
+bool Indexbestand::index_aus_geruest(
+    const std::function<const db::TDbDynGrid::Geruest *(const std::string &path)> &pruefen,
+    const std::function<std::vector<std::string>()> &gruppen) {
+    const std::string name = gewaehlter_name();
+    if (name.empty() || indexdatei(name).empty())
+        return false;
+    if (ergebnisgitter_leeren)
+        ergebnisgitter_leeren();
+    geoeffnete_datei_.clear();
+    gruppen_des_index_.clear();
+    if (!db_.db_init_geruest(indexverzeichnis(), name, pruefen))
+        return false;
+    db_.setupdateonsetcell(false);
+    gruppen_des_index_ = gruppen();
+    gruppen_uebernehmen(gruppen_des_index_);
+    geoeffnete_datei_ = indexdatei(name);
     return true;
 }
 
 void Indexbestand::index_schliessen() {
+    geoeffnete_datei_.clear();
+    gruppen_des_index_.clear();
     db_.db_done();
 }
 
@@ -234,7 +282,12 @@ void Indexbestand::index_loeschen(const std::string &indexname) {
                            name);
     if (!dialogs_.question_destructive(frage))
         return;
-    for (const std::string &datei : {indexdatei(name), konfigdatei(name)}) {
+    // The search cache goes with the index (it is worthless without it, and a later index of that name must not
+    // meet it; it could not be used for it anyway).
+    const std::string index = indexdatei(name);
+    if (!index.empty())
+        ::unlink((index.substr(0, index.size() - 3) + ".suchcache").c_str());
+    for (const std::string &datei : {index, konfigdatei(name)}) {
         if (pf::path_exists(datei) && !pf::remove_file(datei))
             dialogs_.warning("Fehler beim Löschen der Datei " + datei);
     }

@@ -61,6 +61,14 @@ public:
 
     void indexliste_fuellen(bool letzteswaehlen);
     bool index_laden(bool alle);
+    // Opens the chosen index (not all) from a skeleton, as db::TDbDynGrid::db_init_geruest does; `gruppen` are
+    // the groups of its rows in the order a load finds them. False, with nothing said, when `pruefen` has none.
+    bool index_aus_geruest(const std::function<const db::TDbDynGrid::Geruest *(const std::string &path)> &pruefen,
+                           const std::function<std::vector<std::string>()> &gruppen);
+    // The file of the one index that is open, and the groups its rows hold in the order they were found; empty
+    // when none or all are open.
+    const std::string &geoeffnete_datei() const { return geoeffnete_datei_; }
+    const std::vector<std::string> &gruppen_des_index() const { return gruppen_des_index_; }
     void index_schliessen();
     bool index_offen() const { return db_.db_getmode() > 0; }
 
@@ -83,7 +91,13 @@ public:
     std::function<void()> ergebnisgitter_leeren;
 
 private:
+    // The name chosen in the index box, trimmed; empty when none is.
+    std::string gewaehlter_name() const;
+    void gruppen_uebernehmen(const std::vector<std::string> &gruppen);
+
     db::TDbDynGrid &db_;
+    std::string geoeffnete_datei_;
+    std::vector<std::string> gruppen_des_index_;
     const app::Konfig &konfig_;
     std::string datenpfad_;
     ui::Dialogs &dialogs_;

@@ -207,13 +207,13 @@ const char *Blocknadel::finden(const char *anfang, const char *ende) const {
 }
 
 std::int64_t Faltkopie::zeile_von(std::uint64_t pos, std::int64_t ab) const {
-    const auto *s = start_.data();
+    const auto *s = sp_;
     std::size_t r = static_cast<std::size_t>(ab);
     if (s[r + 1] > pos)
         return ab;
     // Galloping: hits close together cost a step or two, far apart a few more.
     std::size_t schritt = 1, unten = r + 1, oben;
-    const std::size_t letzte = start_.size() - 1;
+    const auto letzte = static_cast<std::size_t>(zeilen_);
     while (true) {
         oben = std::min(r + schritt, letzte);
         if (s[oben] > pos || oben == letzte)
@@ -229,16 +229,63 @@ std::int64_t Faltkopie::zeile_von(std::uint64_t pos, std::int64_t ab) const {
 void Faltkopie::freigeben() {
     std::string().swap(text_);
     std::vector<std::uint64_t>().swap(start_);
+    halter_.reset();
+    zeiger_setzen();
     db_ = nullptr;
     moeglich_ = false;
 }
 
-bool Faltkopie::aktualisieren(db::TDbDynGrid &db, char quelle, char album, const Faltung &faltung) {
+void Faltkopie::zeiger_setzen() {
+    tp_ = text_.data();
+    sp_ = start_.data();
+    zeilen_ = start_.empty() ? 0 : static_cast<std::int64_t>(start_.size() - 1);
+}
+
+std::array<std::uint64_t, 3> Faltkopie::stempel_von(const db::TDbDynGrid &db) {
+    return {db.change_stamp(0), db.change_stamp(1), db.change_stamp(3)};
+}
+
+namespace {
+void quelle_ordnen(char &quelle, char &album) {
     if (quelle != 'a' && quelle != 'g' && quelle != 'l')
         quelle = 't';
     if (quelle == 't' || quelle == 'g')
         album = 't';
-    const std::array<std::uint64_t, 3> stempel = {db.change_stamp(0), db.change_stamp(1), db.change_stamp(3)};
+}
+} // namespace
+
+bool Faltkopie::aktuell(const db::TDbDynGrid &db, char quelle, char album, const Faltung &faltung) const {
+    quelle_ordnen(quelle, album);
+    const std::array<std::uint64_t, 3> stempel = stempel_von(db);
+    const bool braucht0 = quelle == 't' || quelle == 'l';
+    const bool braucht1 = (quelle == 'a' || quelle == 'l') && album != 't';
+    const bool braucht3 = quelle != 't';
+    return moeglich_ && db_ == &db && quelle_ == quelle && album_ == album && faltung_ == faltung &&
+           (!braucht0 || stempel[0] == stempel_[0]) && (!braucht1 || stempel[1] == stempel_[1]) &&
+           (!braucht3 || stempel[2] == stempel_[2]);
+}
+
+void Faltkopie::uebernehmen(db::TDbDynGrid &db, char quelle, char album, const Faltung &faltung, std::string_view text,
+                            const std::uint64_t *start, std::int64_t zeilen,
+                            const std::array<std::uint32_t, 256> &haeufigkeit, std::shared_ptr<const void> halter) {
+    freigeben();
+    quelle_ordnen(quelle, album);
+    db_ = &db;
+    quelle_ = quelle;
+    album_ = album;
+    faltung_ = faltung;
+    stempel_ = stempel_von(db);
+    halter_ = std::move(halter);
+    tp_ = text.data();
+    sp_ = start;
+    zeilen_ = zeilen;
+    haeufigkeit_ = haeufigkeit;
+    moeglich_ = true;
+}
+
+bool Faltkopie::aktualisieren(db::TDbDynGrid &db, char quelle, char album, const Faltung &faltung) {
+    quelle_ordnen(quelle, album);
+    const std::array<std::uint64_t, 3> stempel = stempel_von(db);
     const bool braucht0 = quelle == 't' || quelle == 'l';
     const bool braucht1 = (quelle == 'a' || quelle == 'l') && album != 't';
     const bool braucht3 = quelle != 't';
@@ -249,6 +296,8 @@ bool Faltkopie::aktualisieren(db::TDbDynGrid &db, char quelle, char album, const
     // Made again in the memory it had: a rebuild after a change costs no fresh pages.
     text_.clear();
     start_.clear();
+    halter_.reset();
+    zeiger_setzen();
     moeglich_ = false;
     db_ = &db;
     quelle_ = quelle;
@@ -275,6 +324,7 @@ bool Faltkopie::aktualisieren(db::TDbDynGrid &db, char quelle, char album, const
         }
         start_.push_back(text_.size());
     }
+    zeiger_setzen();
     // Byte counts from a sample, for choosing the compared bytes of a needle.
     haeufigkeit_.fill(0);
     for (std::size_t i = 0; i < text_.size(); i += 61)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,21 +41,35 @@ public:
     // false when the texts it needs are not all in memory (the scan then works row by row).
     bool aktualisieren(db::TDbDynGrid &db, char quelle, char album, const Faltung &faltung = {});
     void freigeben();
+    // Takes a block made earlier for the open index as it is now (from the search cache): `text` and `start`
+    // (rows + 1 ascending offsets, the first 0, the last the text's length) stay valid while `halter` lives. It
+    // counts as made from the columns' present state.
+    void uebernehmen(db::TDbDynGrid &db, char quelle, char album, const Faltung &faltung, std::string_view text,
+                     const std::uint64_t *start, std::int64_t zeilen, const std::array<std::uint32_t, 256> &haeufigkeit,
+                     std::shared_ptr<const void> halter);
+    // Whether the copy is up to date for that source, album choice and folding (without making it).
+    bool aktuell(const db::TDbDynGrid &db, char quelle, char album, const Faltung &faltung) const;
 
-    std::int64_t zeilen() const { return static_cast<std::int64_t>(start_.empty() ? 0 : start_.size() - 1); }
+    std::int64_t zeilen() const { return zeilen_; }
     // The haystack of row r, as the scan would build it.
     std::string_view zeile(std::int64_t r) const {
-        return {text_.data() + start_[static_cast<std::size_t>(r)],
-                start_[static_cast<std::size_t>(r) + 1] - start_[static_cast<std::size_t>(r)]};
+        return {tp_ + sp_[static_cast<std::size_t>(r)],
+                sp_[static_cast<std::size_t>(r) + 1] - sp_[static_cast<std::size_t>(r)]};
     }
+    // The whole block and the row starts, for the search cache.
+    std::string_view block() const { return {tp_, zeilen_ ? sp_[static_cast<std::size_t>(zeilen_)] : 0}; }
+    const std::uint64_t *starts() const { return sp_; }
+    char quelle() const { return quelle_; }
+    char album() const { return album_; }
+    const Faltung &faltung() const { return faltung_; }
     const std::array<std::uint32_t, 256> &haeufigkeit() const { return haeufigkeit_; }
 
     // Every row from `von` to before `bis` whose haystack holds the needle, ascending; `treffer(r)` returning
     // false ends the run (and the function returns false).
     template <class F> bool zeilen_mit(const Blocknadel &nadel, std::int64_t von, std::int64_t bis, F &&treffer) const {
-        const char *basis = text_.data();
-        const char *p = basis + start_[static_cast<std::size_t>(von)];
-        const char *ende = basis + start_[static_cast<std::size_t>(bis)];
+        const char *basis = tp_;
+        const char *p = basis + sp_[static_cast<std::size_t>(von)];
+        const char *ende = basis + sp_[static_cast<std::size_t>(bis)];
         std::int64_t r = von;
         while (p < ende) {
             const char *f = nadel.finden(p, ende);
@@ -62,11 +77,11 @@ public:
                 break;
             const std::uint64_t pos = static_cast<std::uint64_t>(f - basis);
             r = zeile_von(pos, r);
-            if (pos + nadel.laenge() <= start_[static_cast<std::size_t>(r) + 1]) {
+            if (pos + nadel.laenge() <= sp_[static_cast<std::size_t>(r) + 1]) {
                 if (!treffer(r))
                     return false;
                 ++r;
-                p = basis + start_[static_cast<std::size_t>(r)];
+                p = basis + sp_[static_cast<std::size_t>(r)];
             } else {
                 p = f + 1; // reaches into the next row
             }
@@ -77,9 +92,17 @@ public:
 private:
     // The row holding byte `pos`, searched onwards from row `ab` (which starts at or before it).
     std::int64_t zeile_von(std::uint64_t pos, std::int64_t ab) const;
+    // The stamps of the columns a source reads, and which of them it needs.
+    static std::array<std::uint64_t, 3> stempel_von(const db::TDbDynGrid &db);
+    void zeiger_setzen();
 
     std::string text_;
     std::vector<std::uint64_t> start_; // rows + 1 entries
+    // What the search reads: the own text and starts above, or a block taken over.
+    const char *tp_ = nullptr;
+    const std::uint64_t *sp_ = nullptr;
+    std::int64_t zeilen_ = 0;
+    std::shared_ptr<const void> halter_;
     std::array<std::uint32_t, 256> haeufigkeit_{};
     const db::TDbDynGrid *db_ = nullptr;
     char quelle_ = 0, album_ = 0;

@@ -223,13 +223,30 @@ bool TSuche::treffer_sammeln(std::int64_t zeile) {
     return true;
 }
 
+bool TSuche::cache_passt() const {
+    const db::TDbDynGrid &db = liste_.db();
+    return cache_ && db.aus_geruest() && db.change_total() == db.ladestand() &&
+           static_cast<std::size_t>(db.rowcount()) == cache_->geruest().zeilen.size();
+}
+
+void TSuche::cache_block_nehmen(const Sucheinstellungen &e) {
+    db::TDbDynGrid &db = liste_.db();
+    if (e.quelle == 'w' || !cache_passt() || faltkopie_.aktuell(db, e.quelle, e.album, e.faltung))
+        return;
+    if (const auto b = cache_->block(e.quelle, e.album, e.faltung))
+        faltkopie_.uebernehmen(db, e.quelle, e.album, e.faltung, b->text, b->start, db.rowcount(), b->haeufigkeit,
+                               cache_);
+}
+
 void TSuche::vorbereiten(const Sucheinstellungen &e) {
+    cache_block_nehmen(e);
     if (e.quelle != 'w')
         faltkopie_.aktualisieren(liste_.db(), e.quelle, e.album, e.faltung);
 }
 
 void TSuche::vorbereitung_freigeben() {
     faltkopie_.freigeben();
+    cache_.reset();
     std::vector<std::uint8_t>().swap(medien_merk_);
     medien_merk_liste_.clear();
 }
@@ -271,7 +288,18 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
         medien_merk_.assign(static_cast<std::size_t>(db.rowcount()), 0);
         medien_merk_liste_ = medienliste_;
         medien_merk_stempel_ = pfadstempel;
+        // From the cache: the answer per extension instead of a look at every hit's path in the file.
+        if (cache_passt() && cache_->endung_je_zeile().size() == medien_merk_.size()) {
+            std::vector<std::uint8_t> je_endung(cache_->endungen().size());
+            for (std::size_t i = 0; i < je_endung.size(); ++i)
+                je_endung[i] = medien_passt("." + cache_->endungen()[i]) ? 1 : 2;
+            const std::uint8_t ohne = medien_passt("") ? 1 : 2;
+            const auto ids = cache_->endung_je_zeile();
+            for (std::size_t r = 0; r < ids.size(); ++r)
+                medien_merk_[r] = ids[r] == Suchcache::keine_endung ? ohne : je_endung[ids[r]];
+        }
     }
+    cache_block_nehmen(e);
     if (e.quelle != 'w' && historie)
         suchbegriff_merken(*historie, text);
 
@@ -590,13 +618,47 @@ bool TSuche::suche(const std::string &text, const Sucheinstellungen &e, std::vec
     return true;
 }
 
+bool index_oeffnen(TSuche &suche, indexing::Indexbestand &bestand, const app::Konfig &konfig) {
+    const Sucheinstellungen e = sucheinstellungen(konfig);
+    suche.cache_setzen(nullptr);
+    // One index, and a cache that belongs to its bytes and holds the folded texts this search needs: the index
+    // is opened from the cache (its cells are read from the file when asked for).
+    if (!konfig.SUCHEINALLENLISTEN && e.quelle != 'w') {
+        std::shared_ptr<const Suchcache> cache;
+        const bool offen = bestand.index_aus_geruest(
+            [&](const std::string &pfad) -> const db::TDbDynGrid::Geruest * {
+                cache = Suchcache::oeffnen(pfad);
+                return cache && cache->block(e.quelle, e.album, e.faltung) ? &cache->geruest() : nullptr;
+            },
+            [&] { return cache->gruppen(); });
+        if (offen) {
+            suche.cache_setzen(std::move(cache));
+            return true;
+        }
+    }
+    if (!bestand.index_laden(konfig.SUCHEINALLENLISTEN))
+        return false;
+    // After a load the cache is made (or given this source's texts) for the next start.
+    const std::string &datei = bestand.geoeffnete_datei();
+    const auto hash = bestand.db().ladehash(0);
+    if (datei.empty() || !hash || e.quelle == 'w')
+        return true;
+    suche.vorbereiten(e);
+    if (!suche.faltkopie().aktuell(bestand.db(), e.quelle, e.album, e.faltung))
+        return true;
+    const auto alt = Suchcache::oeffnen(datei, *hash);
+    if (!alt || !alt->block(e.quelle, e.album, e.faltung))
+        Suchcache::schreiben(datei, bestand.db(), &suche.faltkopie(), bestand.gruppen_des_index(), alt.get());
+    return true;
+}
+
 std::string suche_starten(TSuche &suche, indexing::Indexbestand &bestand, app::Konfig &konfig, const std::string &text,
                           const std::function<void()> &index_erstellen) {
     TErgebnisliste &liste = suche.liste();
     const indexing::Indexwahl &wahl = bestand.cbindexwahl;
     if (!wahl.items.empty() && !wahl.text.starts_with("#")) {
         liste.leeren();
-        if (!bestand.index_offen() && !bestand.index_laden(konfig.SUCHEINALLENLISTEN)) {
+        if (!bestand.index_offen() && !index_oeffnen(suche, bestand, konfig)) {
             liste.leeren();
             if (bestand.ergebnisgitter_leeren)
                 bestand.ergebnisgitter_leeren();

@@ -9,12 +9,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/settings.h"
 #include "search/ergebnisliste.h"
 #include "search/faltkopie.h"
+#include "search/suchcache.h"
 
 namespace kk::indexing {
 class Indexbestand;
@@ -75,6 +77,12 @@ public:
     void vorbereiten(const Sucheinstellungen &e);
     // Gives back the memory of the prepared search texts (they are made again by the next search).
     void vorbereitung_freigeben();
+    // The search cache the open index was opened from (null when it was read): while the table is as it was
+    // opened, the search takes its folded texts and extensions from there.
+    void cache_setzen(std::shared_ptr<const Suchcache> cache) { cache_ = std::move(cache); }
+    const std::shared_ptr<const Suchcache> &cache() const { return cache_; }
+    // The prepared folded copy (for writing the search cache).
+    const detail::Faltkopie &faltkopie() const { return faltkopie_; }
     // The hit limit (tests lower it).
     std::int64_t limit = trefferlimit;
 
@@ -83,6 +91,10 @@ private:
     bool treffer_sammeln(std::int64_t zeile);
     void gesammelte_uebertragen();
     bool medien_passt(std::string_view pfad);
+    // True while the open table is the one the cache describes, unchanged.
+    bool cache_passt() const;
+    // Takes the cache's folded copy for a source when the own one is not up to date.
+    void cache_block_nehmen(const Sucheinstellungen &e);
 
     TErgebnisliste &liste_;
     std::string medienliste_;
@@ -93,7 +105,13 @@ private:
     std::vector<std::uint8_t> medien_merk_;
     std::string medien_merk_liste_;
     std::uint64_t medien_merk_stempel_ = 0;
+    std::shared_ptr<const Suchcache> cache_;
 };
+
+// Opens the chosen index (or all): from its search cache when that belongs to the file and holds what the search
+// needs, otherwise by loading it, after which the cache is written for the next time. False when it could not be
+// opened (after the load's warnings).
+bool index_oeffnen(TSuche &suche, indexing::Indexbestand &bestand, const app::Konfig &konfig);
 
 // What Enter in the search box runs after the thread was stopped: opens the chosen index (or all) when none is
 // open, searches when the text is not empty, and asks to create an index when there is none. `index_erstellen`
