@@ -176,6 +176,19 @@ std::uint64_t CellArena::store_reused(std::string_view text) {
     return (off << length_bits) | text.size();
 }
 
+void CellArena::swap(CellArena &o) noexcept {
+    std::swap(chunks_, o.chunks_);
+    std::swap(used_chunks_, o.used_chunks_);
+    std::swap(pos_, o.pos_);
+    std::swap(capacity_, o.capacity_);
+    std::swap(next_capacity_, o.next_capacity_);
+    std::swap(garbage_, o.garbage_);
+    std::swap(reserved_, o.reserved_);
+    std::swap(sizes_, o.sizes_);
+    std::swap(free_, o.free_);
+    std::swap(grace_, o.grace_);
+}
+
 void CellArena::clear() {
     free_.reset();
     for (std::size_t i = 0; i < used_chunks_; ++i) {
@@ -196,11 +209,30 @@ void CellColumn::resize(std::size_t capacity) {
     std::unique_ptr<std::atomic<std::uint64_t>[]> fresh(capacity ? new std::atomic<std::uint64_t>[capacity] : nullptr);
     const std::size_t keep = capacity < capacity_ ? capacity : capacity_;
     for (std::size_t i = 0; i < keep; ++i)
-        fresh[i].store(refs_[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+        fresh[i].store(refs_ ? refs_[i].load(std::memory_order_relaxed) : fill_, std::memory_order_relaxed);
     for (std::size_t i = keep; i < capacity; ++i)
         fresh[i].store(0, std::memory_order_relaxed);
     refs_ = std::move(fresh);
+    view_.store(refs_.get(), std::memory_order_release);
     capacity_ = capacity;
+    fill_ = 0;
+}
+
+void CellColumn::fill_lazily(std::size_t capacity, std::uint64_t ref) {
+    view_.store(nullptr, std::memory_order_release);
+    refs_.reset();
+    capacity_ = capacity;
+    fill_ = ref;
+}
+
+void CellColumn::materialise() {
+    std::unique_ptr<std::atomic<std::uint64_t>[]> fresh(capacity_ ? new std::atomic<std::uint64_t>[capacity_]
+                                                                  : nullptr);
+    for (std::size_t i = 0; i < capacity_; ++i)
+        fresh[i].store(fill_, std::memory_order_relaxed);
+    refs_ = std::move(fresh);
+    view_.store(refs_.get(), std::memory_order_release);
+    fill_ = 0;
 }
 
 } // namespace kk::db

@@ -51,6 +51,8 @@ public:
             release_bytes(ref);
     }
     void clear();
+    // Exchanges the texts of two arenas (the references of one stay valid in the other).
+    void swap(CellArena &o) noexcept;
     std::uint64_t bytes_reserved() const { return reserved_; }
     // Bytes handed out from the chunks: the live texts and the garbage.
     std::uint64_t bytes_used() const { return reserved_ - (capacity_ - pos_); }
@@ -83,19 +85,42 @@ private:
     std::chrono::steady_clock::duration grace_ = standard_grace;
 };
 
-// One column of references with a fixed capacity; reads and writes of one reference are atomic.
+// One column of references with a fixed capacity; reads and writes of one reference are atomic. A column can
+// also stand for "every cell holds this reference" without memory, until the first cell is set.
 class CellColumn {
 public:
     CellColumn() = default;
     explicit CellColumn(std::size_t capacity) { resize(capacity); }
+    CellColumn(CellColumn &&o) noexcept { *this = std::move(o); }
+    CellColumn &operator=(CellColumn &&o) noexcept {
+        refs_ = std::move(o.refs_);
+        view_.store(refs_.get(), std::memory_order_release);
+        o.view_.store(nullptr, std::memory_order_release);
+        capacity_ = o.capacity_;
+        fill_ = o.fill_;
+        return *this;
+    }
+    // Entries that come with a larger capacity hold the empty reference.
     void resize(std::size_t capacity);
+    // Every cell of `capacity` holds `ref`, and no memory is taken yet.
+    void fill_lazily(std::size_t capacity, std::uint64_t ref);
     std::size_t capacity() const { return capacity_; }
-    std::uint64_t get(std::size_t r) const { return refs_[r].load(std::memory_order_acquire); }
-    void set(std::size_t r, std::uint64_t ref) { refs_[r].store(ref, std::memory_order_release); }
+    std::uint64_t get(std::size_t r) const {
+        const std::atomic<std::uint64_t> *p = view_.load(std::memory_order_acquire);
+        return p ? p[r].load(std::memory_order_acquire) : fill_;
+    }
+    void set(std::size_t r, std::uint64_t ref) {
+        if (!refs_)
+            materialise();
+        refs_[r].store(ref, std::memory_order_release);
+    }
 
 private:
+    void materialise();
     std::unique_ptr<std::atomic<std::uint64_t>[]> refs_;
+    std::atomic<const std::atomic<std::uint64_t> *> view_{nullptr}; // refs_, for readers on other threads
     std::size_t capacity_ = 0;
+    std::uint64_t fill_ = 0; // what every cell holds while refs_ is null
 };
 
 } // namespace kk::db

@@ -237,13 +237,8 @@ bool TDbDynGrid::db_init_geruest(const std::string &dpfad, const std::string &dn
                 Fdbindexeinstellungen_.assign(header.settings.size(), false);
                 Fdbcontenttype_ = header.content_type;
                 Fdbcontentparameter_ = header.parameters;
-                const auto zeilen = static_cast<std::int64_t>(ge->zeilen.size());
-                raise_step(zeilen + header.dc);
-                setrowcount_i(zeilen);
-                for (auto &col : fdaten_)
-                    for (std::int64_t r = 0; r < zeilen; ++r)
-                        col.set(static_cast<std::size_t>(r), CellArena::placeholder_ref);
-                std::copy(ge->zeilen.begin(), ge->zeilen.end(), fdbrowsinf_.begin());
+                raise_step(static_cast<std::int64_t>(ge->zeilen.size()) + header.dc);
+                geruest_setzen(ge->zeilen);
                 for (const FreeSlot &f : ge->frei)
                     add_free_slot(f.file, f.offset, f.length);
                 fdbnamen_[0].maxrec = ge->maxrec;
@@ -270,6 +265,33 @@ bool TDbDynGrid::db_init_geruest(const std::string &dpfad, const std::string &dn
         fdrawgrid_->reset();
         size_view();
     }
+    ladestand_ = change_total();
+    return true;
+}
+
+bool TDbDynGrid::zellen_uebernehmen(TDbDynGrid &voll, const Inhaltshash &inhalt) {
+    if (!aus_geruest_ || change_total() != ladestand_ || voll.file_count() != 1 || !voll.ladehash(0) ||
+        !(*voll.ladehash(0) == inhalt) || voll.rowcount() != rowcount() || voll.colcount() != colcount())
+        return false;
+    for (std::int64_t r = 0; r < rowcount(); ++r) {
+        const RowInfo &a = rowinfo(r), &b = voll.rowinfo(r);
+        if (a.state != b.state || a.rec != b.rec || a.offset != b.offset || a.length != b.length || a.flag != b.flag ||
+            a.file != b.file)
+            return false;
+    }
+    CsGuard g(fcs_Base_);
+    CsGuard gv(voll.fcs_Base_);
+    // The same texts as before, only now in memory: no change stamp moves, so what was made from them stays.
+    std::swap(fdaten_, voll.fdaten_);
+    arena_.swap(voll.arena_);
+    std::swap(fdbrowsinf_, voll.fdbrowsinf_);
+    std::swap(physical_rows_, voll.physical_rows_);
+    std::swap(fmrc_, voll.fmrc_);
+    std::swap(fdatamemblockcurrent_, voll.fdatamemblockcurrent_);
+    Fdbindexeinstellungen_ = voll.Fdbindexeinstellungen_;
+    fdbmemorymode_ = voll.fdbmemorymode_;
+    ladehashes_ = voll.ladehashes_;
+    aus_geruest_ = false;
     ladestand_ = change_total();
     return true;
 }

@@ -140,6 +140,9 @@ protected:
     virtual void setrowcount_i(std::int64_t n);
     void dbclear();
     void raise_step(std::int64_t n);
+    // Makes the table `zeilen.size()` rows of cells not in memory, with these row infos (no memory is taken for
+    // the cells until one of them is set).
+    void geruest_setzen(std::span<const RowInfo> zeilen);
     void assert_base(const char *what, const char *source) const;
     std::string quelle() const;
     std::string file_name_of(std::int32_t file) const;
@@ -321,6 +324,12 @@ public:
                          const std::function<const Geruest *(const std::string &path)> &pruefen);
     // True while the table was opened by db_init_geruest and not loaded since.
     bool aus_geruest() const { return aus_geruest_; }
+    // Takes over the cells of `voll`, a table that loaded the same file in the background (read-only), when this
+    // one was opened by db_init_geruest from a skeleton of the bytes with hash `inhalt`, is unchanged since, and
+    // `voll` read exactly those bytes into the same rows. Afterwards this table is as if it had loaded the file
+    // itself (in `voll`'s memory mode) and `voll` holds the empty cells. False, changing nothing, otherwise.
+    // Readers on other threads must be paused.
+    bool zellen_uebernehmen(TDbDynGrid &voll, const Inhaltshash &inhalt);
     bool db_done();
     std::int64_t db_getmode() const { return fdbmode_; }
     bool db_initexport(const std::string &dpfad, const Rdnamen &dnamen, TExportEvent dsCallback);

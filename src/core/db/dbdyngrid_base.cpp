@@ -128,6 +128,24 @@ void TDbDynGridBase::setrowcount_i(std::int64_t n) {
     ferc_ = n;
 }
 
+void TDbDynGridBase::geruest_setzen(std::span<const RowInfo> zeilen) {
+    assert_base("TDbDynGridBase.geruest_setzen()", source_path);
+    const auto n = static_cast<std::int64_t>(zeilen.size());
+    note_shape_change();
+    raise_step(n);
+    const std::int64_t cap =
+        n == 0 ? 0 : ((n + fdatamemblockcurrent_ - 1) / fdatamemblockcurrent_) * fdatamemblockcurrent_;
+    fmrc_ = cap;
+    const std::int64_t phys = cap > 10000 ? cap : std::min<std::int64_t>(cap, std::max<std::int64_t>(n, 16));
+    for (auto &col : fdaten_)
+        col.fill_lazily(static_cast<std::size_t>(phys), CellArena::placeholder_ref);
+    fdbrowsinf_.assign(zeilen.begin(), zeilen.end());
+    fdbrowsinf_.resize(static_cast<std::size_t>(phys));
+    fdbrowsinf_.shrink_to_fit();
+    physical_rows_ = phys;
+    ferc_ = n;
+}
+
 void TDbDynGridBase::dbclear() {
     CsGuard g(fcs_Base_);
     note_shape_change();

@@ -628,7 +628,9 @@ std::optional<TDbDynGridFileHandler::Inhaltshash> TDbDynGridFileHandler::inhalts
     if (fd < 0)
         return std::nullopt;
     platform::FileHandle f(fd);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    const auto groesse = f.size();
+    if (!groesse)
+        return std::nullopt;
     std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> hash(XXH3_createState(), &XXH3_freeState);
     if (!hash)
         return std::nullopt;
@@ -645,6 +647,9 @@ std::optional<TDbDynGridFileHandler::Inhaltshash> TDbDynGridFileHandler::inhalts
         XXH3_128bits_update(hash.get(), puffer.get(), static_cast<std::size_t>(n));
         pos += static_cast<std::uint64_t>(n);
     }
+    // A file that grew meanwhile is not the one hashed.
+    if (pos != *groesse)
+        return std::nullopt;
     const XXH128_hash_t h = XXH3_128bits_digest(hash.get());
     return Inhaltshash{h.low64, h.high64, pos};
 }

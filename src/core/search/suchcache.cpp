@@ -248,6 +248,15 @@ std::shared_ptr<const Suchcache> Suchcache::oeffnen_mit(const std::string &dbdat
     return c;
 }
 
+void Suchcache::geruest_kopiert() const {
+    const auto seite = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto anfang = reinterpret_cast<std::uintptr_t>(geruest_.zeilen.data());
+    const auto von = (anfang + seite - 1) / seite * seite;
+    const auto bis = (anfang + geruest_.zeilen.size_bytes()) / seite * seite;
+    if (bis > von)
+        ::madvise(reinterpret_cast<void *>(von), bis - von, MADV_DONTNEED);
+}
+
 bool Suchcache::hat_block(char quelle, char album, const Faltung &faltung) const {
     const std::uint32_t k = schluessel(quelle, album, faltung);
     return std::any_of(abschnitte_.begin(), abschnitte_.end(),

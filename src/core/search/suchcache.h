@@ -52,6 +52,8 @@ public:
 
     const db::TDbDynGrid::Inhaltshash &inhalt() const { return inhalt_; }
     const db::TDbDynGrid::Geruest &geruest() const { return geruest_; }
+    // The table has copied the row infos: their pages are given back (read again from the file if needed).
+    void geruest_kopiert() const;
     const std::vector<std::string> &gruppen() const { return gruppen_; }
 
     // The folded copy of a source, album choice and folding, when the cache holds it (checked before it is

@@ -628,12 +628,18 @@ bool index_oeffnen(TSuche &suche, indexing::Indexbestand &bestand, const app::Ko
         const bool offen = bestand.index_aus_geruest(
             [&](const std::string &pfad) -> const db::TDbDynGrid::Geruest * {
                 cache = Suchcache::oeffnen(pfad);
-                return cache && cache->block(e.quelle, e.album, e.faltung) ? &cache->geruest() : nullptr;
+                return cache && cache->hat_block(e.quelle, e.album, e.faltung) ? &cache->geruest() : nullptr;
             },
             [&] { return cache->gruppen(); });
         if (offen) {
-            suche.cache_setzen(std::move(cache));
-            return true;
+            // The texts are checked once the table has its copy of the row infos (so the two are not in memory
+            // at once); a broken block means loading after all.
+            cache->geruest_kopiert();
+            if (cache->block(e.quelle, e.album, e.faltung)) {
+                suche.cache_setzen(std::move(cache));
+                return true;
+            }
+            bestand.index_schliessen();
         }
     }
     if (!bestand.index_laden(konfig.SUCHEINALLENLISTEN))

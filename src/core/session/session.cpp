@@ -28,6 +28,8 @@ Session::Session(app::Konfig &konfig, Orte orte, ui::Dialogs &dialogs, ui::Event
 }
 
 Session::~Session() {
+    if (nachlader_.joinable())
+        nachlader_.join();
     thread_->timerthread_inf_stoppen();
     db_.db_done();
 }
@@ -75,6 +77,45 @@ std::string Session::suchen(const std::string &text, const std::function<void()>
     }
     liste_.grid().setdrawgridautorepaint(true);
     return label;
+}
+
+bool Session::nachladen_starten() {
+    if (nachlader_.joinable())
+        nachlader_.join();
+    voll_.reset();
+    nachlade_cache_ = suche_.cache();
+    const int modus = bestand_.speichermodus();
+    if (!nachlade_cache_ || !db_.aus_geruest() || modus == 0 || bestand_.geoeffnete_datei().empty())
+        return false;
+    nachladen_fertig_.store(false, std::memory_order_release);
+    voll_ = std::make_unique<db::TDbDynGrid>("Nachladen", nachlade_dialogs_);
+    voll_->set_lesemodus_melden(false); // the open table holds the file: this one only reads it
+    nachlade_dialogs_.on_unexpected = [](const std::string &) {};
+    const std::string ordner = bestand_.indexverzeichnis();
+    std::string index = bestand_.geoeffnete_datei();
+    index = index.substr(index.find_last_of('/') + 1);
+    index.resize(index.size() - 3); // ".db"
+    nachlader_ = std::thread([this, ordner, index, modus] {
+        voll_->db_init(ordner, {index}, modus);
+        nachladen_fertig_.store(true, std::memory_order_release);
+    });
+    return true;
+}
+
+bool Session::nachladen_uebernehmen() {
+    if (!nachlader_.joinable())
+        return false;
+    nachlader_.join();
+    std::unique_ptr<db::TDbDynGrid> voll = std::move(voll_);
+    const std::shared_ptr<const search::Suchcache> cache = std::move(nachlade_cache_);
+    bool ok = false;
+    if (voll && cache && suche_.cache() == cache) {
+        ThreadPause pause(*this, Anlass::Playerbefehl); // a pause the action log need not name
+        ok = db_.zellen_uebernehmen(*voll, cache->inhalt());
+    }
+    if (voll)
+        voll->db_done();
+    return ok;
 }
 
 ThreadPause::ThreadPause(Session &session, Anlass anlass)

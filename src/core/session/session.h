@@ -4,10 +4,12 @@
 // command-line program build them through this class alone.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/settings.h"
 #include "db/dbdyngrid.h"
@@ -20,6 +22,7 @@
 #include "search/zinf.h"
 #include "ui/dialogs.h"
 #include "ui/display.h"
+#include "ui/recording_dialogs.h"
 
 namespace kk::session {
 
@@ -92,6 +95,18 @@ public:
     // there is no index at all.
     std::string suchen(const std::string &text, const std::function<void()> &index_erstellen = {});
 
+    // --- An index opened from its search cache, loaded in the background ---
+    // Starts loading the open index the ordinary way on a thread of its own when it was opened from its search
+    // cache and the memory mode keeps cells in memory (in mode 0 the table already is what a load would make).
+    // False when there is nothing to load.
+    bool nachladen_starten();
+    // True once the background load has finished (nachladen_uebernehmen then takes it).
+    bool nachladen_fertig() const { return nachlader_.joinable() && nachladen_fertig_.load(std::memory_order_acquire); }
+    // On the main thread: takes the loaded cells over (the additional-information thread paused meanwhile) when
+    // the open table is still the one opened from the cache, unchanged; otherwise it stays as it is, every cell
+    // read from the file when asked for. False when nothing was taken over.
+    bool nachladen_uebernehmen();
+
 private:
     // Forwards to whichever display is attached now.
     class Relay final : public ui::Display {
@@ -128,6 +143,11 @@ private:
     std::unique_ptr<player::TPlayerstarter> player_;
     std::unique_ptr<playlists::Tuserplayliste> playliste_;
     std::uint64_t suchlaeufe_ = 0;
+    std::thread nachlader_;
+    std::atomic<bool> nachladen_fertig_{false};
+    ui::RecordingDialogs nachlade_dialogs_; // the background load says nothing
+    std::unique_ptr<db::TDbDynGrid> voll_;
+    std::shared_ptr<const search::Suchcache> nachlade_cache_;
 };
 
 // Pauses the additional-information thread for one command: stopped on construction (with the log line of its

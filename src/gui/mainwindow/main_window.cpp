@@ -300,12 +300,27 @@ void TMainform::starttimerTimer() {
         suchleiste_->suchverfahrenhandling();
         // The search texts of the chosen source are prepared now, while the logo is shown, not at the first search.
         s_.suche().vorbereiten(kk::search::sucheinstellungen(konfig()));
+        nachladen_beginnen();
     }
     wartepanel_->hide();
     startlogo_->meldung(QStringLiteral("Start wird abgeschlossen"));
     if (isVisible())
         repaint();
     QTimer::singleShot(500, this, &TMainform::start_abschliessen);
+}
+
+void TMainform::nachladen_beginnen() {
+    if (!s_.nachladen_starten())
+        return;
+    nachladetimer_.setInterval(50);
+    disconnect(&nachladetimer_, nullptr, this, nullptr);
+    connect(&nachladetimer_, &QTimer::timeout, this, [this] {
+        if (!s_.nachladen_fertig())
+            return;
+        nachladetimer_.stop();
+        s_.nachladen_uebernehmen();
+    });
+    nachladetimer_.start();
 }
 
 Tuserplayliste *TMainform::playliste() const {

@@ -147,6 +147,8 @@ private:
     void index_schliessen(kk::session::Anlass anlass);
     void grid_klick();
     void start_abschliessen();
+    // An index opened from its search cache is loaded on a thread meanwhile; its cells are taken over when done.
+    void nachladen_beginnen();
     // The default playlist, its row and its window as the last run left them.
     void playliste_starten();
     // The playlist window when it has been made.
@@ -172,6 +174,7 @@ private:
     QSystemTrayIcon *tray_ = nullptr;
 
     QTimer starttimer_;
+    QTimer nachladetimer_;
     QTimer einfuehrungtimer_;
     QTimer enabledtimer_;
     bool start_executed_ = false;

@@ -121,3 +121,24 @@ TEST(CellArena, ReleasedBytesStayUntouchedForTheGracePeriod) {
 
 } // namespace
 } // namespace kk::db
+
+TEST(CellColumn, ALazyColumnHoldsItsFillUntilACellIsSet) {
+    kk::db::CellColumn c(4);
+    c.set(1, 77);
+    c.fill_lazily(5, kk::db::CellArena::placeholder_ref);
+    for (std::size_t r = 0; r < 5; ++r)
+        EXPECT_EQ(c.get(r), kk::db::CellArena::placeholder_ref);
+    c.set(3, 42); // the first set takes memory; every other cell keeps the fill
+    EXPECT_EQ(c.get(3), 42u);
+    EXPECT_EQ(c.get(0), kk::db::CellArena::placeholder_ref);
+    EXPECT_EQ(c.get(4), kk::db::CellArena::placeholder_ref);
+    // Growing keeps what the cells hold; the new cells are empty.
+    kk::db::CellColumn d;
+    d.fill_lazily(2, kk::db::CellArena::placeholder_ref);
+    d.resize(4);
+    EXPECT_EQ(d.get(1), kk::db::CellArena::placeholder_ref);
+    EXPECT_EQ(d.get(2), kk::db::CellArena::empty_ref);
+    kk::db::CellColumn e = std::move(c);
+    EXPECT_EQ(e.get(3), 42u);
+    EXPECT_EQ(e.get(2), kk::db::CellArena::placeholder_ref);
+}

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "index/index_record.h"
@@ -206,3 +208,48 @@ TEST_F(SessionTest, ApplySettingsPushesDerivedStateAndTellsTheDisplayOnce) {
 }
 
 } // namespace
+
+TEST_F(SessionTest, AnIndexOpenedFromItsSearchCacheIsLoadedInTheBackgroundAndTakenOver) {
+    index({"a", "b", "c"}); // loaded, and its search cache written
+    auto neu_oeffnen = [this] {
+        session.indexbestand().index_schliessen();
+        session.suchen("b");
+        ASSERT_TRUE(session.db().aus_geruest());
+        ASSERT_EQ(session.ergebnisliste().trefferzahl(), 1);
+        EXPECT_EQ(kk::search::anzeigetext(session.ergebnisliste().grid().getcell(0, 0)), "b");
+    };
+    auto warten = [this] {
+        for (int i = 0; i < 5000 && !session.nachladen_fertig(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(session.nachladen_fertig());
+    };
+    neu_oeffnen();
+    ASSERT_TRUE(session.nachladen_starten());
+    warten();
+    EXPECT_TRUE(session.nachladen_uebernehmen());
+    EXPECT_FALSE(session.db().aus_geruest());
+    EXPECT_FALSE(session.db().cell_is_placeholder(0, 2));
+    session.suchen("c");
+    ASSERT_EQ(session.ergebnisliste().trefferzahl(), 1);
+    EXPECT_EQ(kk::search::anzeigetext(session.ergebnisliste().grid().getcell(0, 0)), "c");
+
+    // A row changed before the loaded cells are taken over: the table stays as it was opened, and right.
+    neu_oeffnen();
+    ASSERT_TRUE(session.nachladen_starten());
+    kk::db::dbrowdata z;
+    ASSERT_TRUE(session.db().db_getrow(0, z));
+    z[0] = "neu";
+    ASSERT_TRUE(session.db().db_updaterow(0, z));
+    warten();
+    EXPECT_FALSE(session.nachladen_uebernehmen());
+    EXPECT_TRUE(session.db().aus_geruest());
+    session.suchen("neu");
+    ASSERT_EQ(session.ergebnisliste().trefferzahl(), 1);
+
+    // In memory mode 0 the table opened from the cache is what a load would make: nothing is loaded.
+    session.indexbestand().index_schliessen();
+    session.suchen("*"); // the changed file is loaded, and the cache made anew
+    konfig.indexmemmode = 0;
+    neu_oeffnen();
+    EXPECT_FALSE(session.nachladen_starten());
+}
