@@ -177,6 +177,36 @@ def test_sort_descending_with_the_mouse(binary, shots):
             raise Fehler(f"nicht absteigend: {namen[:5]}")
 
 
+def test_second_start_searches_from_the_search_cache(binary, shots):
+    with Programm(binary, shots, "suchcache") as p:
+        index_anlegen(binary, p, anzahl=12)
+        cache = os.path.join(p.daten, "index", "Musik.suchcache")
+        p.starten()
+        suchen(p, "*")
+        warte(lambda: len(zeilen(p)) == 12, "alle Treffer")
+        # The first start loaded the index and left its search cache beside it.
+        warte(lambda: os.path.exists(cache), "der Suchcache ist geschrieben")
+        p.beenden()
+        # The next start opens the index from the cache: the search answers the same, and the cache stays.
+        vorher = os.path.getmtime(cache)
+        p.starten()
+        suchen(p, "*")
+        warte(lambda: len(zeilen(p)) == 12, "alle Treffer aus dem Cache")
+        p.bild("aus_dem_cache")
+        if os.path.getmtime(cache) != vorher:
+            raise Fehler("der Suchcache wurde beim zweiten Start neu geschrieben")
+        # A cache that does not belong to the index any more is not used: the index is loaded and it is rewritten.
+        with open(cache, "r+b") as f:
+            f.seek(100)
+            b = f.read(1)
+            f.seek(100)
+            f.write(bytes([b[0] ^ 0x20]))
+        p.beenden()
+        p.starten()
+        suchen(p, "*")
+        warte(lambda: len(zeilen(p)) == 12, "alle Treffer nach dem Laden")
+
+
 def test_delete_goes_to_the_trash(binary, shots):
     with Programm(binary, shots, "loeschen") as p:
         index_anlegen(binary, p, anzahl=6)
@@ -398,6 +428,7 @@ def test_album_explorer_docked_shows_an_album(binary, shots):
 
 if __name__ == "__main__":
     main([test_build_pause_resume_abort, test_build_with_log_closes_with_schliessen, test_tag_editor_edit_and_ok,
-          test_sort_descending_with_the_mouse, test_delete_goes_to_the_trash, test_typing_an_index_name_asks_once,
+          test_sort_descending_with_the_mouse, test_second_start_searches_from_the_search_cache,
+          test_delete_goes_to_the_trash, test_typing_an_index_name_asks_once,
           test_playlist_from_hits_survives_a_restart, test_playlist_export_through_its_menu,
           test_album_explorer_docked_shows_an_album])
