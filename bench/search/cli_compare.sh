@@ -32,7 +32,8 @@ messen() { # label command… : best wall time of 7 runs (ms) and the largest ma
   local best=999999 rss=0 t0 t1 ms kb
   for _ in 1 2 3 4 5 6 7; do
     t0=$(date +%s%N)
-    kb=$( { /usr/bin/time -f '%M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+    /usr/bin/time -o "$D/rss" -f '%M' "$@" >/dev/null 2>&1
+    kb=$(tail -1 "$D/rss")
     t1=$(date +%s%N)
     ms=$(( (t1 - t0) / 1000000 )); [ "$ms" -lt "$best" ] && best=$ms
     [ "$kb" -gt "$rss" ] && rss=$kb
@@ -41,7 +42,7 @@ messen() { # label command… : best wall time of 7 runs (ms) and the largest ma
 }
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
 rm -f "$DATA/index/bench.suchcache"
-t0=$(date +%s%N); kb=$( { /usr/bin/time -f '%M' "${CLI[@]}" >/dev/null 2>/dev/null; } 2>&1 | tail -1); t1=$(date +%s%N)
+t0=$(date +%s%N); /usr/bin/time -o "$D/rss" -f '%M' "${CLI[@]}" >/dev/null 2>&1; t1=$(date +%s%N); kb=$(tail -1 "$D/rss")
 printf '%-34s %6d ms %6d MB\n' "klangkiste-cli, load + cache" $(( (t1 - t0) / 1000000 )) $(( kb / 1024 ))
 messen "klangkiste-cli, from the cache" "${CLI[@]}"
 messen "sqlite3 LIKE '%$WORD%'" sqlite3 "$D/names.sqlite" "SELECT count(*) FROM r WHERE name LIKE '%$WORD%'"

@@ -186,9 +186,13 @@ bool Indexbestand::index_laden(bool alle) {
     return true;
 }
 
+void Indexbestand::gruppen_des_index_setzen(std::vector<std::string> gruppen) {
+    gruppen_des_index_ = std::move(gruppen);
+    gruppen_uebernehmen(gruppen_des_index_);
+}
+
 bool Indexbestand::index_aus_geruest(
-    const std::function<const db::TDbDynGrid::Geruest *(const std::string &path)> &pruefen,
-    const std::function<std::vector<std::string>()> &gruppen) {
+    const std::function<const db::TDbDynGrid::Geruest *(const std::string &path)> &pruefen) {
     const std::string name = gewaehlter_name();
     if (name.empty() || indexdatei(name).empty())
         return false;
@@ -199,8 +203,6 @@ bool Indexbestand::index_aus_geruest(
     if (!db_.db_init_geruest(indexverzeichnis(), name, pruefen))
         return false;
     db_.setupdateonsetcell(false);
-    gruppen_des_index_ = gruppen();
-    gruppen_uebernehmen(gruppen_des_index_);
     geoeffnete_datei_ = indexdatei(name);
     return true;
 }

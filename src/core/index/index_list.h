@@ -61,10 +61,11 @@ public:
 
     void indexliste_fuellen(bool letzteswaehlen);
     bool index_laden(bool alle);
-    // Opens the chosen index (not all) from a skeleton, as db::TDbDynGrid::db_init_geruest does; `gruppen` are
-    // the groups of its rows in the order a load finds them. False, with nothing said, when `pruefen` has none.
-    bool index_aus_geruest(const std::function<const db::TDbDynGrid::Geruest *(const std::string &path)> &pruefen,
-                           const std::function<std::vector<std::string>()> &gruppen);
+    // Opens the chosen index (not all) from a skeleton, as db::TDbDynGrid::db_init_geruest does. False, with
+    // nothing said, when `pruefen` has none.
+    bool index_aus_geruest(const std::function<const db::TDbDynGrid::Geruest *(const std::string &path)> &pruefen);
+    // The groups of the rows of the index opened from a skeleton, in the order a load finds them.
+    void gruppen_des_index_setzen(std::vector<std::string> gruppen);
     // The file of the one index that is open, and the groups its rows hold in the order they were found; empty
     // when none or all are open.
     const std::string &geoeffnete_datei() const { return geoeffnete_datei_; }

@@ -134,16 +134,26 @@ bool Suchcache::pruefen(const Abschnitt &a) const {
 }
 
 std::shared_ptr<const Suchcache> Suchcache::oeffnen(const std::string &dbdatei) {
-    return oeffnen_mit(dbdatei, nullptr);
+    return oeffnen_mit(dbdatei, nullptr, false);
 }
 
 std::shared_ptr<const Suchcache> Suchcache::oeffnen(const std::string &dbdatei,
                                                     const db::TDbDynGrid::Inhaltshash &inhalt) {
-    return oeffnen_mit(dbdatei, &inhalt);
+    return oeffnen_mit(dbdatei, &inhalt, false);
+}
+
+std::shared_ptr<const Suchcache> Suchcache::oeffnen_und_pruefen(const std::string &dbdatei) {
+    return oeffnen_mit(dbdatei, nullptr, true);
+}
+
+bool Suchcache::bestaetigt() const {
+    if (!gehoert_ergebnis_)
+        gehoert_ergebnis_ = gehoert_.valid() ? gehoert_.get() : true;
+    return *gehoert_ergebnis_;
 }
 
 std::shared_ptr<const Suchcache> Suchcache::oeffnen_mit(const std::string &dbdatei,
-                                                        const db::TDbDynGrid::Inhaltshash *bekannt) {
+                                                        const db::TDbDynGrid::Inhaltshash *bekannt, bool nebenher) {
     const std::string cpfad = pfad(dbdatei);
     const int fd = ::open(cpfad.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -194,9 +204,15 @@ std::shared_ptr<const Suchcache> Suchcache::oeffnen_mit(const std::string &dbdat
         struct stat dst {};
         if (::stat(dbdatei.c_str(), &dst) != 0 || static_cast<std::uint64_t>(dst.st_size) != c->inhalt_.groesse)
             return nullptr;
-        const auto jetzt = db::TDbDynGrid::inhaltshash(dbdatei);
-        if (!jetzt || !(*jetzt == c->inhalt_))
+        auto pruefen = [dbdatei, inhalt = c->inhalt_] {
+            const auto jetzt = db::TDbDynGrid::inhaltshash(dbdatei);
+            return jetzt && *jetzt == inhalt;
+        };
+        if (nebenher) {
+            c->gehoert_ = std::async(std::launch::async, pruefen);
+        } else if (!pruefen()) {
             return nullptr;
+        }
     }
 
     auto finden = [&](std::uint32_t art) -> const Abschnitt * {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -35,6 +36,11 @@ public:
     // Opens the cache of an index file and checks it against the file's present bytes; null when there is none
     // or it does not belong (then it is left for the next write to replace).
     static std::shared_ptr<const Suchcache> oeffnen(const std::string &dbdatei);
+    // The same, but the index file is hashed on a thread of its own meanwhile: nothing of the cache may be
+    // trusted before bestaetigt() says it belongs.
+    static std::shared_ptr<const Suchcache> oeffnen_und_pruefen(const std::string &dbdatei);
+    // Waits for the check of oeffnen_und_pruefen (true at once for the other ways of opening).
+    bool bestaetigt() const;
     // The same for bytes whose hash is known already (a load just read them): the index file is not read again.
     static std::shared_ptr<const Suchcache> oeffnen(const std::string &dbdatei,
                                                     const db::TDbDynGrid::Inhaltshash &inhalt);
@@ -78,7 +84,7 @@ public:
 private:
     Suchcache() = default;
     static std::shared_ptr<const Suchcache> oeffnen_mit(const std::string &dbdatei,
-                                                        const db::TDbDynGrid::Inhaltshash *bekannt);
+                                                        const db::TDbDynGrid::Inhaltshash *bekannt, bool nebenher);
     struct Abschnitt {
         std::uint32_t art = 0, schluessel = 0;
         std::uint64_t offset = 0, laenge = 0, pruef = 0;
@@ -92,6 +98,8 @@ private:
     std::uint64_t zeilen_ = 0;
     std::vector<Abschnitt> abschnitte_;
     mutable std::vector<std::int8_t> geprueft_; // per section: 0 not yet, 1 sound, -1 broken
+    mutable std::future<bool> gehoert_;         // the check of the index file's bytes, when it runs on its own
+    mutable std::optional<bool> gehoert_ergebnis_;
     db::TDbDynGrid::Geruest geruest_;
     std::vector<std::string> gruppen_;
     std::span<const std::uint16_t> endung_je_zeile_;

@@ -625,17 +625,17 @@ bool index_oeffnen(TSuche &suche, indexing::Indexbestand &bestand, const app::Ko
     // is opened from the cache (its cells are read from the file when asked for).
     if (!konfig.SUCHEINALLENLISTEN && e.quelle != 'w') {
         std::shared_ptr<const Suchcache> cache;
-        const bool offen = bestand.index_aus_geruest(
-            [&](const std::string &pfad) -> const db::TDbDynGrid::Geruest * {
-                cache = Suchcache::oeffnen(pfad);
-                return cache && cache->hat_block(e.quelle, e.album, e.faltung) ? &cache->geruest() : nullptr;
-            },
-            [&] { return cache->gruppen(); });
+        const bool offen = bestand.index_aus_geruest([&](const std::string &pfad) -> const db::TDbDynGrid::Geruest * {
+            cache = Suchcache::oeffnen_und_pruefen(pfad);
+            return cache && cache->hat_block(e.quelle, e.album, e.faltung) ? &cache->geruest() : nullptr;
+        });
         if (offen) {
             // The texts are checked once the table has its copy of the row infos (so the two are not in memory
-            // at once); a broken block means loading after all.
+            // at once), while the index file is still being hashed; a broken block or other bytes mean loading
+            // after all.
             cache->geruest_kopiert();
-            if (cache->block(e.quelle, e.album, e.faltung)) {
+            if (cache->block(e.quelle, e.album, e.faltung) && cache->bestaetigt()) {
+                bestand.gruppen_des_index_setzen(cache->gruppen());
                 suche.cache_setzen(std::move(cache));
                 return true;
             }
