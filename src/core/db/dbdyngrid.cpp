@@ -121,16 +121,20 @@ bool TDbDynGrid::db_flush() {
     return dbf_flush();
 }
 
-bool TDbDynGrid::db_init(const std::string &dpfad, const Rdnamen &dnamen, int memorymode) {
-    if (dpfad.empty() || dnamen.empty())
-        return false;
+std::string TDbDynGrid::neu_beginnen(const std::string &dpfad) {
     db_done();
     {
         CsGuard g(fcs_Base_);
         setcolcount_i(1);
     }
     dbclearlikestringgrid();
-    const std::string folder = platform::include_trailing_separator(platform::trim(dpfad));
+    return platform::include_trailing_separator(platform::trim(dpfad));
+}
+
+bool TDbDynGrid::db_init(const std::string &dpfad, const Rdnamen &dnamen, int memorymode) {
+    if (dpfad.empty() || dnamen.empty())
+        return false;
+    const std::string folder = neu_beginnen(dpfad);
     if (!platform::folder_exists(folder)) {
         dialogs_.warning("Pfad " + folder + " existiert nicht!");
         return false;
@@ -202,13 +206,7 @@ bool TDbDynGrid::db_init_geruest(const std::string &dpfad, const std::string &dn
     const std::string name = platform::trim_copy(dname);
     if (dpfad.empty() || name.empty())
         return false;
-    db_done();
-    {
-        CsGuard g(fcs_Base_);
-        setcolcount_i(1);
-    }
-    dbclearlikestringgrid();
-    const std::string folder = platform::include_trailing_separator(platform::trim(dpfad));
+    const std::string folder = neu_beginnen(dpfad);
     if (!platform::folder_exists(folder))
         return false;
     fdbmemorymode_ = 0;

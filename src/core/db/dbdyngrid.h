@@ -389,6 +389,8 @@ protected:
     void setrowcount_i(std::int64_t n) override;
 
 private:
+    // Closes what is open and empties the table for a new start; the folder with its trailing separator.
+    std::string neu_beginnen(const std::string &dpfad);
     void dbclearlikestringgrid();
     void repaint_row(std::int64_t r);
     void size_view();

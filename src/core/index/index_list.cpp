@@ -144,6 +144,7 @@ bool Indexbestand::index_laden(bool alle) {
         ergebnisgitter_leeren();
     db_.db_done();
     geoeffnete_datei_.clear();
+    geoeffneter_name_.clear();
     gruppen_des_index_.clear();
     db::Rdnamen namen;
     auto nehmen = [&namen](const std::string &n) {
@@ -179,9 +180,10 @@ bool Indexbestand::index_laden(bool alle) {
         gruppen_sammeln(db_.getcell(sp_zinf, r), gruppen_des_index_);
     }
     gruppen_uebernehmen(gruppen_des_index_);
-    if (namen.size() == 1 && !alle)
+    if (namen.size() == 1 && !alle) {
         geoeffnete_datei_ = indexdatei(namen.front());
-    else
+        geoeffneter_name_ = namen.front();
+    } else
         gruppen_des_index_.clear();
     return true;
 }
@@ -199,16 +201,19 @@ bool Indexbestand::index_aus_geruest(
     if (ergebnisgitter_leeren)
         ergebnisgitter_leeren();
     geoeffnete_datei_.clear();
+    geoeffneter_name_.clear();
     gruppen_des_index_.clear();
     if (!db_.db_init_geruest(indexverzeichnis(), name, pruefen))
         return false;
     db_.setupdateonsetcell(false);
     geoeffnete_datei_ = indexdatei(name);
+    geoeffneter_name_ = name;
     return true;
 }
 
 void Indexbestand::index_schliessen() {
     geoeffnete_datei_.clear();
+    geoeffneter_name_.clear();
     gruppen_des_index_.clear();
     db_.db_done();
 }

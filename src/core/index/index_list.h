@@ -69,6 +69,7 @@ public:
     // The file of the one index that is open, and the groups its rows hold in the order they were found; empty
     // when none or all are open.
     const std::string &geoeffnete_datei() const { return geoeffnete_datei_; }
+    const std::string &geoeffneter_name() const { return geoeffneter_name_; }
     const std::vector<std::string> &gruppen_des_index() const { return gruppen_des_index_; }
     void index_schliessen();
     bool index_offen() const { return db_.db_getmode() > 0; }
@@ -97,7 +98,7 @@ private:
     void gruppen_uebernehmen(const std::vector<std::string> &gruppen);
 
     db::TDbDynGrid &db_;
-    std::string geoeffnete_datei_;
+    std::string geoeffnete_datei_, geoeffneter_name_;
     std::vector<std::string> gruppen_des_index_;
     const app::Konfig &konfig_;
     std::string datenpfad_;

@@ -245,24 +245,26 @@ std::array<std::uint64_t, 3> Faltkopie::stempel_von(const db::TDbDynGrid &db) {
     return {db.change_stamp(0), db.change_stamp(1), db.change_stamp(3)};
 }
 
-namespace {
 void quelle_ordnen(char &quelle, char &album) {
     if (quelle != 'a' && quelle != 'g' && quelle != 'l')
         quelle = 't';
     if (quelle == 't' || quelle == 'g')
         album = 't';
 }
-} // namespace
 
-bool Faltkopie::aktuell(const db::TDbDynGrid &db, char quelle, char album, const Faltung &faltung) const {
+bool Faltkopie::gleich(const db::TDbDynGrid &db, char quelle, char album, const Faltung &faltung) const {
     quelle_ordnen(quelle, album);
     const std::array<std::uint64_t, 3> stempel = stempel_von(db);
     const bool braucht0 = quelle == 't' || quelle == 'l';
     const bool braucht1 = (quelle == 'a' || quelle == 'l') && album != 't';
     const bool braucht3 = quelle != 't';
-    return moeglich_ && db_ == &db && quelle_ == quelle && album_ == album && faltung_ == faltung &&
+    return db_ == &db && quelle_ == quelle && album_ == album && faltung_ == faltung &&
            (!braucht0 || stempel[0] == stempel_[0]) && (!braucht1 || stempel[1] == stempel_[1]) &&
            (!braucht3 || stempel[2] == stempel_[2]);
+}
+
+bool Faltkopie::aktuell(const db::TDbDynGrid &db, char quelle, char album, const Faltung &faltung) const {
+    return moeglich_ && gleich(db, quelle, album, faltung);
 }
 
 void Faltkopie::uebernehmen(db::TDbDynGrid &db, char quelle, char album, const Faltung &faltung, std::string_view text,
@@ -284,15 +286,10 @@ void Faltkopie::uebernehmen(db::TDbDynGrid &db, char quelle, char album, const F
 }
 
 bool Faltkopie::aktualisieren(db::TDbDynGrid &db, char quelle, char album, const Faltung &faltung) {
-    quelle_ordnen(quelle, album);
-    const std::array<std::uint64_t, 3> stempel = stempel_von(db);
-    const bool braucht0 = quelle == 't' || quelle == 'l';
-    const bool braucht1 = (quelle == 'a' || quelle == 'l') && album != 't';
-    const bool braucht3 = quelle != 't';
-    if (db_ == &db && quelle_ == quelle && album_ == album && faltung_ == faltung &&
-        (!braucht0 || stempel[0] == stempel_[0]) && (!braucht1 || stempel[1] == stempel_[1]) &&
-        (!braucht3 || stempel[2] == stempel_[2]))
+    // Also when the last try found the texts not in memory: it is not tried again until something changed.
+    if (gleich(db, quelle, album, faltung))
         return moeglich_;
+    quelle_ordnen(quelle, album);
     // Made again in the memory it had: a rebuild after a change costs no fresh pages.
     text_.clear();
     start_.clear();
@@ -303,7 +300,7 @@ bool Faltkopie::aktualisieren(db::TDbDynGrid &db, char quelle, char album, const
     quelle_ = quelle;
     album_ = album;
     faltung_ = faltung;
-    stempel_ = stempel;
+    stempel_ = stempel_von(db);
     const std::int64_t n = db.rowcount();
     if (db.colcount() <= 3)
         return false;

@@ -18,6 +18,10 @@ class TDbDynGrid;
 
 namespace kk::search::detail {
 
+// The source and album choice a haystack is made for: a letter no source has searches the display name, and only
+// the sources "a" and "l" have an album choice.
+void quelle_ordnen(char &quelle, char &album);
+
 // A needle prepared for runs over a block: two of its byte positions, those whose bytes are rarest in the block,
 // are compared sixteen candidate positions at a time before the whole needle is.
 class Blocknadel {
@@ -94,6 +98,8 @@ private:
     std::int64_t zeile_von(std::uint64_t pos, std::int64_t ab) const;
     // The stamps of the columns a source reads, and which of them it needs.
     static std::array<std::uint64_t, 3> stempel_von(const db::TDbDynGrid &db);
+    // Made (or tried) for this table, source, album choice and folding, and its columns unchanged since.
+    bool gleich(const db::TDbDynGrid &db, char quelle, char album, const Faltung &faltung) const;
     void zeiger_setzen();
 
     std::string text_;

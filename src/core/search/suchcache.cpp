@@ -85,8 +85,17 @@ void texte_anhaengen(std::string &s, const std::vector<std::string> &t) {
     }
 }
 
-std::uint64_t pruefsumme(std::span<const char> b) {
-    return XXH3_64bits(b.data(), b.size());
+// XXH3-64 of pieces one after another; 0 when no state could be had (no cache then checks out).
+std::uint64_t pruefsumme(std::span<const std::span<const char>> stuecke) {
+    XXH3_state_t *z = XXH3_createState();
+    if (!z)
+        return 0;
+    XXH3_64bits_reset(z);
+    for (const auto &s : stuecke)
+        XXH3_64bits_update(z, s.data(), s.size());
+    const std::uint64_t summe = XXH3_64bits_digest(z);
+    XXH3_freeState(z);
+    return summe;
 }
 
 // The text the media filter looks at: after the last dot of the path, trimmed; none without a dot.
@@ -107,10 +116,7 @@ std::string Suchcache::pfad(const std::string &dbdatei) {
 }
 
 std::uint32_t Suchcache::schluessel(char quelle, char album, const Faltung &faltung) {
-    if (quelle != 'a' && quelle != 'g' && quelle != 'l')
-        quelle = 't';
-    if (quelle == 't' || quelle == 'g')
-        album = 't';
+    detail::quelle_ordnen(quelle, album);
     const std::uint32_t f =
         (faltung.alle_sprachen ? 1u : 0u) | (faltung.akzente ? 2u : 0u) | (faltung.umlaute ? 4u : 0u);
     return static_cast<std::uint32_t>(static_cast<unsigned char>(quelle)) |
@@ -129,7 +135,7 @@ std::span<const char> Suchcache::bytes(const Abschnitt &a) const {
 bool Suchcache::pruefen(const Abschnitt &a) const {
     const auto i = static_cast<std::size_t>(&a - abschnitte_.data());
     if (geprueft_[i] == 0)
-        geprueft_[i] = pruefsumme(bytes(a)) == a.pruef ? 1 : -1;
+        geprueft_[i] = pruefsumme(std::array{bytes(a)}) == a.pruef ? 1 : -1;
     return geprueft_[i] == 1;
 }
 
@@ -174,15 +180,9 @@ std::shared_ptr<const Suchcache> Suchcache::oeffnen_mit(const std::string &dbdat
     const auto anzahl = lesen<std::uint32_t>(d + 12);
     if (anzahl > max_abschnitte || kopfgroesse + anzahl * eintragsgroesse > c->groesse_)
         return nullptr;
-    XXH3_state_t *zustand = XXH3_createState();
-    if (!zustand)
-        return nullptr;
-    XXH3_64bits_reset(zustand);
-    XXH3_64bits_update(zustand, d, 56);
-    XXH3_64bits_update(zustand, d + kopfgroesse, anzahl * eintragsgroesse);
-    const bool kopf_ok = XXH3_64bits_digest(zustand) == lesen<std::uint64_t>(d + 56);
-    XXH3_freeState(zustand);
-    if (!kopf_ok)
+    if (pruefsumme(std::array{std::span<const char>(d, 56),
+                              std::span<const char>(d + kopfgroesse, anzahl * eintragsgroesse)}) !=
+        lesen<std::uint64_t>(d + 56))
         return nullptr;
     c->inhalt_ = {lesen<std::uint64_t>(d + 24), lesen<std::uint64_t>(d + 32), lesen<std::uint64_t>(d + 16)};
     c->zeilen_ = lesen<std::uint64_t>(d + 40);
@@ -394,17 +394,10 @@ bool Suchcache::schreiben(const std::string &dbdatei, const db::TDbDynGrid &db, 
     std::string tabelle;
     std::vector<std::uint64_t> luecken;
     for (const auto &t : teile) {
-        XXH3_state_t *z = XXH3_createState();
-        if (!z)
-            return false;
-        XXH3_64bits_reset(z);
         std::uint64_t laenge = 0;
-        for (const auto &s : t.stuecke) {
-            XXH3_64bits_update(z, s.data(), s.size());
-            laenge += s.size();
-        }
-        const std::uint64_t summe = XXH3_64bits_digest(z);
-        XXH3_freeState(z);
+        for (const auto &st : t.stuecke)
+            laenge += st.size();
+        const std::uint64_t summe = pruefsumme(t.stuecke);
         anhaengen(tabelle, t.art);
         anhaengen(tabelle, t.schluessel);
         anhaengen(tabelle, offset);
@@ -414,14 +407,7 @@ bool Suchcache::schreiben(const std::string &dbdatei, const db::TDbDynGrid &db, 
         offset = (ende + 7) / 8 * 8;
         luecken.push_back(offset - ende);
     }
-    XXH3_state_t *z = XXH3_createState();
-    if (!z)
-        return false;
-    XXH3_64bits_reset(z);
-    XXH3_64bits_update(z, kopf.data(), 56);
-    XXH3_64bits_update(z, tabelle.data(), tabelle.size());
-    setzen(56, XXH3_64bits_digest(z));
-    XXH3_freeState(z);
+    setzen(56, pruefsumme(std::array{std::span<const char>(kopf.data(), 56), std::span<const char>(tabelle)}));
 
     const std::string ziel = pfad(dbdatei);
     // One temporary name: a writer that died leaves nothing behind that the next one does not replace, and two

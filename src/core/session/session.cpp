@@ -85,16 +85,14 @@ bool Session::nachladen_starten() {
     voll_.reset();
     nachlade_cache_ = suche_.cache();
     const int modus = bestand_.speichermodus();
-    if (!nachlade_cache_ || !db_.aus_geruest() || modus == 0 || bestand_.geoeffnete_datei().empty())
+    if (!nachlade_cache_ || !db_.aus_geruest() || modus == 0 || bestand_.geoeffneter_name().empty())
         return false;
     nachladen_fertig_.store(false, std::memory_order_release);
     voll_ = std::make_unique<db::TDbDynGrid>("Nachladen", nachlade_dialogs_);
     voll_->set_lesemodus_melden(false); // the open table holds the file: this one only reads it
     nachlade_dialogs_.on_unexpected = [](const std::string &) {};
     const std::string ordner = bestand_.indexverzeichnis();
-    std::string index = bestand_.geoeffnete_datei();
-    index = index.substr(index.find_last_of('/') + 1);
-    index.resize(index.size() - 3); // ".db"
+    const std::string index = bestand_.geoeffneter_name();
     nachlader_ = std::thread([this, ordner, index, modus] {
         voll_->db_init(ordner, {index}, modus);
         nachladen_fertig_.store(true, std::memory_order_release);
