@@ -4,14 +4,17 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -20,6 +23,7 @@
 #include <utility>
 
 #include "platform/datetime.h"
+#include "platform/helper_files.h"
 #include "platform/paths.h"
 
 namespace kk::platform {
@@ -153,17 +157,8 @@ int prozess_umask() {
 class Temporaerdatei {
 public:
     Temporaerdatei(const std::string &ordner, const std::string &name, mode_t modus) {
-        static std::atomic<unsigned> zaehler{0};
-        static const unsigned pid = static_cast<unsigned>(::getpid());
-        // Room for the tag within the 255 bytes of a name; cut at a character boundary.
-        std::size_t n = std::min<std::size_t>(name.size(), 200);
-        while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
-            --n;
-        const std::string kopf = (ordner == "/" ? std::string() : ordner) + "/." + name.substr(0, n);
         for (int versuch = 0; versuch < 100 && fd_ < 0; ++versuch) {
-            char tag[40];
-            std::snprintf(tag, sizeof tag, ".%x%x.kktmp", pid, zaehler.fetch_add(1) + 1);
-            pfad_ = kopf + tag;
+            pfad_ = hidden_temp_name(ordner, name, "kktmp");
             fd_ = ::open(pfad_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modus);
             if (fd_ < 0 && errno != EEXIST)
                 break;
@@ -395,6 +390,75 @@ TransferResult kopieren(const std::string &from, const std::string &to, const Tr
 }
 
 } // namespace
+
+std::string hidden_temp_name(const std::string &folder, std::string_view name, std::string_view ending) {
+    static std::atomic<unsigned> zaehler{0};
+    std::size_t n = std::min<std::size_t>(name.size(), 200);
+    while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
+        --n;
+    // The process id is asked for every time: a forked child writes under its own.
+    char tag[48];
+    std::snprintf(tag, sizeof tag, ".%x-%x.", static_cast<unsigned>(::getpid()), zaehler.fetch_add(1) + 1);
+    return (folder == "/" ? std::string() : folder) + "/." + std::string(name.substr(0, n)) + tag + std::string(ending);
+}
+
+namespace {
+
+// The writer's process id from a helper file's name, or 0 when the name is not one of ours.
+pid_t helfer_pid(std::string_view name, std::string_view ending) {
+    if (name.size() < ending.size() + 6 || name[0] != '.' || !name.ends_with(ending) ||
+        name[name.size() - ending.size() - 1] != '.')
+        return 0;
+    std::string_view rest = name.substr(0, name.size() - ending.size() - 1);
+    const std::size_t punkt = rest.rfind('.');
+    if (punkt == std::string_view::npos || punkt == 0)
+        return 0;
+    const std::string_view tag = rest.substr(punkt + 1);
+    const std::size_t strich = tag.find('-');
+    if (strich == 0 || strich == std::string_view::npos || strich + 1 >= tag.size() || strich > 8)
+        return 0;
+    unsigned long pid = 0;
+    for (std::size_t i = 0; i < tag.size(); ++i) {
+        const char c = tag[i];
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        if (i == strich)
+            continue;
+        if (!hex)
+            return 0;
+        if (i < strich)
+            pid = pid * 16 + static_cast<unsigned long>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    return static_cast<pid_t>(pid);
+}
+
+} // namespace
+
+std::size_t sweep_orphaned_helpers(const std::string &folder, std::string_view ending,
+                                   const std::function<void(const std::string &path, int fd)> &handle) {
+    std::unique_ptr<DIR, int (*)(DIR *)> d(::opendir(folder.c_str()), ::closedir);
+    if (!d)
+        return 0;
+    std::size_t n = 0;
+    const pid_t selbst = ::getpid();
+    while (const dirent *e = ::readdir(d.get())) {
+        const pid_t pid = helfer_pid(e->d_name, ending);
+        // Our own are being written by another thread of this process; a process that runs is at work.
+        if (pid <= 0 || pid == selbst || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        const std::string pfad = (folder == "/" ? std::string() : folder) + "/" + e->d_name;
+        FileHandle f(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        struct stat st {
+        }, jetzt{};
+        if (!f.valid() || ::fstat(f.fd(), &st) != 0 || !S_ISREG(st.st_mode) || ::flock(f.fd(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // Still the file that carries the name (nobody put another in its place meanwhile).
+        if (::lstat(pfad.c_str(), &jetzt) != 0 || jetzt.st_ino != st.st_ino || jetzt.st_dev != st.st_dev)
+            continue;
+        handle(pfad, f.fd());
+        ++n;
+    }
+    return n;
+}
 
 std::string error_text(int err) {
     char buf[256];

@@ -19,6 +19,22 @@ namespace pf = kk::platform;
 using tags::Rtageditextautorunaktion;
 using tags::Rtageditextoutaktion;
 
+namespace {
+
+// The fields as written compare trimmed; a rating outside 1 to 5 is none.
+bool wie_vorher(tags::RAdvancedTags ist, tags::RAdvancedTags soll) {
+    for (tags::RAdvancedTags *t : {&ist, &soll}) {
+        for (std::string *f : {&t->Track, &t->Title, &t->Artist, &t->Album, &t->Year, &t->genre, &t->comment,
+                               &t->orgartist, &t->composer, &t->url, &t->copyright, &t->encoder, &t->bpm, &t->v_groups})
+            *f = pf::trim_copy(*f);
+        if (t->v_rating < 1 || t->v_rating > 5)
+            t->v_rating = 0;
+    }
+    return ist == soll;
+}
+
+} // namespace
+
 std::string TagWalk::pfad(std::int64_t zeile) {
     return s_.ergebnisliste().lesedaten(0, zeile);
 }
@@ -30,9 +46,12 @@ std::optional<TagVorher> TagWalk::merken(const std::string &datei, bool nur_wert
     tags::TAdvancedTag a;
     bool lesen = false, schreiben = false, cover = false, wertung = false;
     tags::TAdvancedTag::tagsupport(datei, lesen, schreiben, cover, wertung);
-    if (!lesen || !a.loadfromfile(datei, false))
+    if (!lesen || !a.loadfromfile(datei, true))
         return std::nullopt;
     v.erweitert = a.supportedtags();
+    v.covers = a.Covers();
+    v.weitere = a.moretags();
+    v.mehrfach = a.datahandler().fMehrfach;
     bool l1 = false, s1 = false;
     tags::TSimpleTag::tagsupport(datei, l1, s1);
     tags::TSimpleTag e;
@@ -154,17 +173,22 @@ void TagWalk::starten(TageditorFenster &fenster, Statusfenster &status) {
                 status.log().add_log(kopf + "keine Bewertung/Gruppen möglich, nicht geändert: " + datei);
                 continue;
             }
-            // What the file holds, as the editor has just read it.
-            TagVorher vorher{datei, true, e.erweiterter_tag().supportedtags(), std::nullopt, {}, {}};
+            // What the file holds, as the editor has just read it (the batch changes only rating and groups).
+            TagVorher vorher;
+            vorher.pfad = datei;
+            vorher.nur_wertung = true;
+            vorher.erweitert = e.erweiterter_tag().supportedtags();
             geaendert = e.automatik();
             status.log().add_log(kopf + (geaendert ? "" : "Fehler: ") + datei);
             if (geaendert)
                 gemerkt_geschrieben(std::move(vorher), e.pfad());
         } else {
             std::optional<TagVorher> vorher = merken(datei, false);
+            const auto bisher = pf::file_identity(datei);
             geaendert = fenster.anzeigen(datei, ext, s_.indexbestand().gruppenliste);
             const std::string jetzt = pf::trim_copy(ext.o_dateinameneu).empty() ? datei : ext.o_dateinameneu;
-            if (vorher && geaendert)
+            // Only a file the editor really wrote has something to undo.
+            if (vorher && geaendert && pf::file_identity(jetzt) != bisher)
                 gemerkt_geschrieben(std::move(*vorher), jetzt);
         }
         zeile_nachfuehren(zeile, ext, geaendert);
@@ -227,27 +251,49 @@ void TagWalk::rueckgaengig() {
         }
         tags::TAdvancedTag a;
         if (!a.loadfromfile(v.pfad, true)) {
-            fehler += "\n\r" + v.pfad;
+            fehler += "\n\r" + v.pfad + " (" + a.Error() + ")";
             continue;
         }
         tags::RAdvancedTags t = v.nur_wertung ? a.supportedtags() : v.erweitert;
         t.v_rating = v.erweitert.v_rating;
         t.v_groups = v.erweitert.v_groups;
         a.set_supportedtags(t);
+        if (!v.nur_wertung) {
+            a.Covers() = v.covers;
+            a.datahandler().fMoreTags = v.weitere;
+            a.datahandler().fMehrfach = v.mehrfach;
+        }
+        // A file that still has further names was changed under all of them: so is the undo.
+        a.set_hardlinks(tags::HardlinkWahl::Alle);
+        const tags::RAdvancedTags soll = a.supportedtags();
+        const tags::RCovers soll_covers = a.Covers();
+        bool ok = true;
         if (v.einfach && tags::TAdvancedTag::schreibt_id3v2(v.pfad)) {
             tags::TSimpleTag e;
             e.supportedtags() = *v.einfach;
             a.id3v1_mitschreiben(e.block_bauen());
         } else if (v.einfach) {
             tags::TSimpleTag e;
+            e.set_hardlinks(tags::HardlinkWahl::Alle);
             e.supportedtags() = *v.einfach;
-            if (!e.savetofile(v.pfad))
-                fehler += "\n\r" + v.pfad;
+            if (!e.savetofile(v.pfad)) {
+                fehler += "\n\r" + v.pfad + " (" + e.error() + ")";
+                ok = false;
+            }
         }
-        if (!a.savetofile(v.pfad, {}, true)) {
+        if (ok && !a.savetofile(v.pfad, {}, true)) {
             fehler += "\n\r" + v.pfad + " (" + a.Error() + ")";
-            continue;
+            ok = false;
         }
+        // Put back is what reads back as it was.
+        tags::TAdvancedTag probe;
+        if (ok && (!probe.loadfromfile(v.pfad, true) || !wie_vorher(probe.supportedtags(), soll) ||
+                   probe.Covers() != soll_covers)) {
+            fehler += "\n\r" + v.pfad + " (liest sich nicht wie vorher)";
+            ok = false;
+        }
+        if (!ok)
+            continue;
         ++zurueck;
         // The hits of that file show what it holds again.
         search::TErgebnisliste &liste = s_.ergebnisliste();

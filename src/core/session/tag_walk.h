@@ -29,6 +29,10 @@ struct TagVorher {
     std::string pfad;
     bool nur_wertung = false; // the batch changed only rating and groups
     tags::RAdvancedTags erweitert;
+    // The rest of the advanced tag: pictures, frames the program does not show, fields of several values.
+    tags::RCovers covers;
+    tags::RAdvancedRawTags weitere;
+    tags::RMehrfachwerte mehrfach;
     std::optional<tags::RSimpleTags> einfach;
     std::optional<std::int64_t> geschrieben; // the file's time and size after the walk wrote it
     std::optional<std::uint64_t> groesse;
@@ -41,6 +45,7 @@ public:
     // The walk from the current hit. The batch mode logs into `status`; closing it stops after the current file.
     void starten(TageditorFenster &fenster, Statusfenster &status);
     // "Letzte Tag-Änderung rückgängig": writes back what the last walk's files held, skipping files changed since.
+    // A file counts as put back only when it reads back as it was; any other is named in the warning.
     void rueckgaengig();
     bool rueckgaengig_moeglich() const { return !letzte_.empty(); }
     const std::vector<TagVorher> &letzte() const { return letzte_; }

@@ -10,6 +10,7 @@
 #include "media/bytes_text.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "tags/advanced_tag.h"
 #include "tags/simple_tag.h"
 
 namespace kk::tags {
@@ -19,10 +20,8 @@ namespace md = kk::media;
 
 namespace {
 
-constexpr std::size_t max_rahmen = 104857600;
-constexpr std::size_t max_tagbau = 5242879;
-constexpr int max_covers = 99;
-constexpr int max_rohrahmen = 798;
+// The most a tag can hold: its size is a 28-bit synchsafe number.
+constexpr std::size_t max_tagbau = 0x0FFFFFFF;
 
 std::uint8_t byte_at(std::string_view s, std::size_t i) {
     return static_cast<std::uint8_t>(s[i]);
@@ -74,6 +73,32 @@ std::size_t string_ende(std::string_view d, std::size_t start, std::uint8_t enc,
     }
     weiter = d.size();
     return d.size() - std::min(start, d.size());
+}
+
+// The values of a text frame: strings separated by the encoding's terminator (ID3v2.4 holds several artists that
+// way, and so do programs writing 2.3), each decoded and trimmed; empty ones are dropped. A UTF-16 string without
+// a byte-order mark of its own follows the one before it.
+std::vector<std::string> textwerte(std::uint8_t enc, std::string_view b) {
+    std::vector<std::string> werte;
+    bool grossendian = false;
+    for (std::size_t start = 0; start < b.size();) {
+        std::size_t weiter = 0;
+        const std::string_view s = b.substr(start, string_ende(b, start, enc, weiter));
+        std::string w;
+        if (enc == 1 && s.starts_with("\xFE\xFF"))
+            grossendian = true;
+        else if (enc == 1 && s.starts_with("\xFF\xFE"))
+            grossendian = false;
+        else if (enc == 1 && grossendian)
+            w = md::bytes_zu_text(s, md::CP_UTF16BE);
+        if (w.empty())
+            w = text_decodieren(enc, s);
+        w = pf::trim_copy(w);
+        if (!w.empty())
+            werte.push_back(std::move(w));
+        start = std::max(weiter, start + 1);
+    }
+    return werte;
 }
 
 // A comment (or a WXXX link) behind its description; `beschreibung` gets the description. Comments written
@@ -200,7 +225,8 @@ bool apic_auswerten(std::string_view d, RCovers &covers) {
 }
 
 // Maps one frame; false when it is not one of ours (it is then kept as a raw frame).
-bool abbilden(TAdvancedDatahandler &dh, std::string_view id, std::string_view daten, const std::string &text) {
+bool abbilden(TAdvancedDatahandler &dh, std::string_view id, std::string_view daten, const std::string &text,
+              std::vector<std::string> werte) {
     auto it = rahmentabelle().find(id);
     if (it == rahmentabelle().end())
         return false;
@@ -208,12 +234,22 @@ bool abbilden(TAdvancedDatahandler &dh, std::string_view id, std::string_view da
     const Ziel &z = it->second;
     switch (z.art) {
     case Art::Text:
+        if (werte.size() > 1)
+            dh.mehrfach_setzen(z.feld, std::move(werte));
+        else
+            tags.*z.feld = text;
+        return true;
     case Art::Kommentar:
     case Art::Url:
         tags.*z.feld = text;
         return true;
     case Art::Genre:
-        tags.*z.feld = text.size() >= 3 ? tcon_genre(text) : text;
+        if (werte.size() > 1) {
+            for (std::string &w : werte)
+                w = w.size() >= 3 ? tcon_genre(w) : w;
+            dh.mehrfach_setzen(z.feld, std::move(werte));
+        } else
+            tags.*z.feld = text.size() >= 3 ? tcon_genre(text) : text;
         return true;
     case Art::Poss:
         if (daten.size() != 5 || daten[0] != 2)
@@ -247,6 +283,11 @@ std::string flags_24_zu_23(std::uint8_t s, std::uint8_t f) {
 }
 
 } // namespace
+
+bool fremder_container(std::string_view kopf) {
+    return (kopf.size() >= 8 && kopf.substr(4, 4) == "ftyp") || kopf.starts_with("OggS") || kopf.starts_with("fLaC") ||
+           kopf.starts_with("\x30\x26\xB2\x75\x8E\x66\xCF\x11");
+}
 
 bool einzelbyte_sicher(const std::string &text) {
     bool hoch = false;
@@ -333,8 +374,8 @@ void TAdvancedID3::tag_auswerten(TAdvancedDatahandler &dh, std::string_view kopf
         const std::size_t c = pos + hl;
         const std::size_t naechster = c + static_cast<std::size_t>(std::min<std::uint64_t>(size, rumpf.size()));
         bool binaer = ist_binaer(id);
-        bool passt = size <= max_rahmen && size <= rumpf.size() - c &&
-                     tagsize >= static_cast<std::int64_t>(pos + size + 9) && (!binaer || readbinaryobjects);
+        bool passt = size <= rumpf.size() - c && tagsize >= static_cast<std::int64_t>(pos + size + 9) &&
+                     (!binaer || readbinaryobjects);
         if (!passt) {
             if (size > rumpf.size() - c)
                 break;
@@ -363,6 +404,7 @@ void TAdvancedID3::tag_auswerten(TAdvancedDatahandler &dh, std::string_view kopf
             flagbytes = {static_cast<char>(fl0), static_cast<char>(fl1)};
         }
         std::string text;
+        std::vector<std::string> werte;
         if (!binaer && !komprimiert && !daten.empty()) {
             std::uint8_t enc = byte_at(daten, 0);
             std::string beschreibung;
@@ -370,9 +412,10 @@ void TAdvancedID3::tag_auswerten(TAdvancedDatahandler &dh, std::string_view kopf
                 text = beschriebener_text(daten, 4, false, beschreibung);
             else if (id == "WXXX" || id == "WXX")
                 text = beschriebener_text(daten, 1, true, beschreibung);
-            else if (enc <= 3)
-                text = pf::trim_copy(text_decodieren(enc, std::string_view(daten).substr(1)));
-            else
+            else if (enc <= 3) {
+                werte = textwerte(enc, std::string_view(daten).substr(1));
+                text = mehrfach_verbinden(werte);
+            } else
                 text = pf::trim_copy(md::bytes_zu_text(daten, md::CP_ANSI));
             // Only the comment without description is the file's comment; described ones (players keep their
             // own data there) stay raw frames.
@@ -384,7 +427,7 @@ void TAdvancedID3::tag_auswerten(TAdvancedDatahandler &dh, std::string_view kopf
                 continue;
             }
         }
-        bool abgebildet = !komprimiert && abbilden(dh, id, daten, text);
+        bool abgebildet = !komprimiert && abbilden(dh, id, daten, text, std::move(werte));
         if (!abgebildet && vers > 2 && id.size() == 4)
             dh.fMoreTags.push_back({RTagtyp::tt_id3v2, id, flagbytes, komprimiert, std::move(daten), std::move(text),
                                     static_cast<std::int32_t>(pos + 10), static_cast<std::int32_t>(size)});
@@ -417,11 +460,7 @@ bool tag_laden(TAdvancedDatahandler &dh, const std::string &filename, std::uint6
         dh.fError = "id3v2 header len error [<10Bytes] (loadfromfileid3v2)";
         return false;
     }
-    if (tagsize > static_cast<std::int64_t>(max_taglaenge)) {
-        dh.ftagsize = static_cast<std::int32_t>(max_taglaenge);
-        dh.fError = "ID3v2-Tag header len error [>buffer]";
-    }
-    // The tag in one read, never more than the file holds.
+    // The tag in one read, whole (its header cannot claim more than 256 MB), never more than the file holds.
     std::uint64_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(dh.ftagsize - 10), groesse - 10);
     // The buffer only grows, so reading many files allocates and clears it once.
     if (dh.bufRW.size() < n)
@@ -433,6 +472,9 @@ bool tag_laden(TAdvancedDatahandler &dh, const std::string &filename, std::uint6
     }
     TAdvancedID3::tag_auswerten(dh, kopf, std::string_view(dh.bufRW.data(), static_cast<std::size_t>(r)),
                                 readbinaryobjects);
+    // A rare big tag does not keep its memory for the files read after it.
+    if (dh.bufRW.size() > puffergroesse)
+        std::string().swap(dh.bufRW);
     return true;
 }
 
@@ -524,7 +566,8 @@ bool TAdvancedID3::createtagbuf(TAdvancedDatahandler &dh, std::string &tag, bool
     auto add = [&](std::string_view id, std::string_view flags, std::string_view inhalt) {
         if (id.size() != 4 || flags.size() != 2)
             return;
-        if (inhalt.size() + tag.size() > max_tagbau)
+        // The frame header and the padding behind the last frame must fit too.
+        if (tag.size() + 10 + inhalt.size() + 41 - 10 > max_tagbau)
             throw std::runtime_error("TagSize error " + std::string(id));
         tag += id;
         tag += md::be32_bytes(static_cast<std::uint32_t>(inhalt.size()));
@@ -533,21 +576,33 @@ bool TAdvancedID3::createtagbuf(TAdvancedDatahandler &dh, std::string &tag, bool
         ++rahmen;
     };
     const std::string_view ohne("\x00\x00", 2);
-    auto textrahmen = [&](std::string_view id, const std::string &wert) {
-        if (!wert.empty()) {
-            auto [enc, bytes] = kodiert(wert);
-            add(id, ohne, enc + bytes);
+    // A field read with several values keeps them as separate strings of one frame, each UTF-16 string with its
+    // own byte-order mark.
+    auto textrahmen = [&](std::string_view id, std::string RAdvancedTags::*feld) {
+        const std::vector<std::string> werte = dh.werte_fuer(feld);
+        bool einzelbyte = !writeunicode;
+        for (const std::string &w : werte)
+            einzelbyte = einzelbyte && einzelbyte_sicher(w);
+        std::string inhalt(1, einzelbyte ? '\x00' : '\x01');
+        for (std::size_t i = 0; i < werte.size(); ++i) {
+            if (i > 0)
+                inhalt.append(einzelbyte ? 1 : 2, '\0');
+            inhalt += einzelbyte ? md::text_zu_bytes(werte[i], md::CP_LATIN1, false)
+                                 : md::text_zu_bytes(werte[i], md::CP_UTF16LE, true);
         }
+        if (!werte.empty())
+            add(id, ohne, inhalt);
     };
+    using T = RAdvancedTags;
     try {
-        textrahmen("TIT2", t.Title);
-        textrahmen("TPE1", t.Artist);
-        textrahmen("TALB", t.Album);
-        textrahmen("TYER", t.Year);
-        textrahmen("TCON", t.genre);
-        textrahmen("TRCK", t.Track);
-        textrahmen("TOPE", t.orgartist);
-        textrahmen("TCOM", t.composer);
+        textrahmen("TIT2", &T::Title);
+        textrahmen("TPE1", &T::Artist);
+        textrahmen("TALB", &T::Album);
+        textrahmen("TYER", &T::Year);
+        textrahmen("TCON", &T::genre);
+        textrahmen("TRCK", &T::Track);
+        textrahmen("TOPE", &T::orgartist);
+        textrahmen("TCOM", &T::composer);
         // A link frame has no encoding byte and is ISO-8859-1 by definition: written single-byte in both modes.
         if (!t.url.empty())
             add("WOAR", ohne, md::text_zu_bytes(t.url, md::CP_LATIN1, false));
@@ -557,14 +612,15 @@ bool TAdvancedID3::createtagbuf(TAdvancedDatahandler &dh, std::string &tag, bool
             std::string sprache = comm_sprache();
             if (sprache.size() >= 3)
                 inhalt += sprache.substr(0, 3);
-            // The empty description's terminator: two zero bytes in UTF-16.
-            inhalt += enc == '\x01' ? std::string("\0\0", 2) : std::string(1, '\0');
+            // The empty description: in UTF-16 its byte-order mark too (readers such as ffmpeg skip a comment
+            // whose description lacks one), then the terminator.
+            inhalt += enc == '\x01' ? std::string("\xFF\xFE\0\0", 4) : std::string(1, '\0');
             inhalt += bytes;
             add("COMM", ohne, inhalt);
         }
-        textrahmen("TCOP", t.copyright);
-        textrahmen("TENC", t.encoder);
-        textrahmen("TBPM", t.bpm);
+        textrahmen("TCOP", &T::copyright);
+        textrahmen("TENC", &T::encoder);
+        textrahmen("TBPM", &T::bpm);
         if ((t.v_rating >= 1 && t.v_rating <= 5) || !t.v_groups.empty()) {
             std::string inhalt("\0HOERFIX\xA1", 9);
             inhalt += std::to_string(t.v_rating);
@@ -582,10 +638,7 @@ bool TAdvancedID3::createtagbuf(TAdvancedDatahandler &dh, std::string &tag, bool
         }
         if (t.v_synchpos >= 1)
             add("POSS", ohne, "\x02" + md::be32_bytes(static_cast<std::uint32_t>(t.v_synchpos)));
-        int covers = 0;
         for (const RCover &c : dh.fCovers) {
-            if (covers >= max_covers)
-                break;
             if (c.CoverStream.empty() || c.CoverMime.empty())
                 continue;
             std::string inhalt(1, '\0');
@@ -597,17 +650,10 @@ bool TAdvancedID3::createtagbuf(TAdvancedDatahandler &dh, std::string &tag, bool
                 throw std::runtime_error("TagSize error APIC");
             inhalt += c.CoverStream;
             add("APIC", ohne, inhalt);
-            ++covers;
         }
-        int roh = 0;
-        for (const RAdvancedRawTag &r : dh.fMoreTags) {
-            if (r.frametype != RTagtyp::tt_id3v2)
-                continue;
-            if (roh >= max_rohrahmen)
-                break;
-            add(md::text_zu_latin1_bytes(r.framename), r.frameflags, r.framewertraw);
-            ++roh;
-        }
+        for (const RAdvancedRawTag &r : dh.fMoreTags)
+            if (r.frametype == RTagtyp::tt_id3v2)
+                add(md::text_zu_latin1_bytes(r.framename), r.frameflags, r.framewertraw);
     } catch (const std::exception &e) {
         dh.fError = std::string(e.what()) + " (createtagbuf)";
         tag.clear();
@@ -666,13 +712,10 @@ std::string TAdvancedID3::rueckgelesen_abweichung(const TAdvancedDatahandler &so
         return "v_groups";
     if (a.v_synchpos >= 1 && a.v_synchpos != b.v_synchpos)
         return "v_synchpos";
-    std::size_t geschrieben = 0, j = 0;
+    std::size_t j = 0;
     for (const RCover &c : soll.fCovers) {
-        if (geschrieben >= static_cast<std::size_t>(max_covers))
-            break;
         if (c.CoverStream.empty() || c.CoverMime.empty())
             continue;
-        ++geschrieben;
         // A picture frame below 100 bytes is not taken for a cover when read (it stays a raw frame).
         if (4 + md::text_zu_latin1_bytes(c.CoverMime).size() + c.CoverStream.size() < 100)
             continue;
@@ -696,7 +739,7 @@ bool TAdvancedID3::savetofile_id3v2(const std::string &filename, bool keintag,
     dh.fError.clear();
     schritt("Preset");
     const std::string prefix = "savtofileid3v2: ";
-    SichereNeuschreibung rw(dh.dateiops());
+    SichereNeuschreibung rw(dh.dateiops(), dh.fHardlinks);
     // The size check comes first, before anything is created.
     {
         auto groesse = pf::file_size(filename);
@@ -733,6 +776,13 @@ bool TAdvancedID3::savetofile_id3v2(const std::string &filename, bool keintag,
                 dh.fError = prefix + "id3v2 header len error [>" + std::to_string(f->size()) + " Bytes]";
                 return false;
             }
+        }
+        // Whatever the name says, a container of another format gets no ID3 tag in front: its readers would no
+        // longer find it (an MP4 file named .mp3 or .aac, Ogg, FLAC, ASF).
+        std::string inhalt(12, '\0');
+        if (f->read_into(alt, inhalt.data(), inhalt.size()) == 12 && fremder_container(inhalt)) {
+            dh.fError = prefix + filename + ": " + text_format_schreibt_nicht;
+            return false;
         }
     }
     std::optional<std::string> v1;

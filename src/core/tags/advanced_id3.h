@@ -54,6 +54,9 @@ private:
     std::optional<std::string> id3v1_;
 };
 
+// True when the first 12 bytes of a file (behind any ID3v2 tag) begin a container of another format (MP4, Ogg,
+// FLAC, ASF): no ID3 tag may be written into such a file.
+bool fremder_container(std::string_view kopf);
 // True when the text survives a single-byte (ISO-8859-1) frame and reads back as itself.
 bool einzelbyte_sicher(const std::string &text);
 // Undoes ID3v2 unsynchronisation: every FF 00 becomes FF.

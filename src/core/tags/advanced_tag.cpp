@@ -28,8 +28,8 @@ bool wma_lesen(TAdvancedTag &t, const std::string &f, bool) {
 bool wma_schreiben(TAdvancedTag &t, const std::string &f, bool keintag, const PcbTagUserProcess &, bool) {
     return TAdvancedWMA(t.datahandler()).savetofile_wma(f, keintag);
 }
-bool flac_lesen(TAdvancedTag &t, const std::string &f, bool) {
-    return TAdvancedVORBIS(t.datahandler()).loadfromfile_vorbis(f, RTagtyp::tt_flac);
+bool flac_lesen(TAdvancedTag &t, const std::string &f, bool bin) {
+    return TAdvancedVORBIS(t.datahandler()).loadfromfile_vorbis(f, RTagtyp::tt_flac, bin);
 }
 bool flac_schreiben(TAdvancedTag &t, const std::string &f, bool keintag, const PcbTagUserProcess &cb, bool) {
     return TAdvancedVORBIS(t.datahandler()).savetofile_vorbis(f, keintag, RTagtyp::tt_flac, cb);
@@ -54,8 +54,8 @@ bool id3_lesen_offen(TAdvancedTag &t, const std::string &n, const BoundedFile &f
 bool wma_lesen_offen(TAdvancedTag &t, const std::string &n, const BoundedFile &f, bool) {
     return TAdvancedWMA(t.datahandler()).loadfromfile_wma(n, f, RTagtyp::tt_wma);
 }
-bool flac_lesen_offen(TAdvancedTag &t, const std::string &n, const BoundedFile &f, bool) {
-    return TAdvancedVORBIS(t.datahandler()).loadfromfile_vorbis(n, f, RTagtyp::tt_flac);
+bool flac_lesen_offen(TAdvancedTag &t, const std::string &n, const BoundedFile &f, bool bin) {
+    return TAdvancedVORBIS(t.datahandler()).loadfromfile_vorbis(n, f, RTagtyp::tt_flac, bin);
 }
 bool ogg_lesen_offen(TAdvancedTag &t, const std::string &n, const BoundedFile &f, bool) {
     return TAdvancedVORBIS(t.datahandler()).loadfromfile_vorbis(n, f, RTagtyp::tt_vorbis);
@@ -75,6 +75,16 @@ bool in_zeile(const Tagformat &z, const std::string &filename) {
         if (kk::media::dateityp_in_liste(filename, liste()))
             return true;
     return false;
+}
+
+// The row whose tag a file carries: the last one that takes its extension (an .m4a is read for an ID3 tag too,
+// but it is an MP4 file). Only this row may write the file: another format's tag written into it would damage it.
+const Tagformat *eigentuemer(const std::string &filename) {
+    const Tagformat *e = nullptr;
+    for (const Tagformat &z : tagformate())
+        if (in_zeile(z, filename))
+            e = &z;
+    return e;
 }
 
 } // namespace
@@ -115,12 +125,13 @@ void TAdvancedTag::tagsupport(const std::string &filename, bool &supportread, bo
                               bool &supportrating) {
     supportread = supportwrite = supportcover = supportrating = false;
     for (const Tagformat &z : tagformate())
-        if (in_zeile(z, filename)) {
+        if (in_zeile(z, filename))
             supportread = supportread || z.lesen;
-            supportwrite = supportwrite || z.schreiben;
-            supportcover = supportcover || z.covers;
-            supportrating = supportrating || z.rating;
-        }
+    if (const Tagformat *e = eigentuemer(filename); e && e->schreiben) {
+        supportwrite = true;
+        supportcover = e->covers;
+        supportrating = e->rating;
+    }
 }
 
 void TAdvancedTag::cleanup(bool keepmoretags) {
@@ -131,6 +142,8 @@ void TAdvancedTag::cleanup(bool keepmoretags) {
     dh_.ftagpresent = false;
     dh_.fTags = {};
     dh_.ClearCovers();
+    dh_.fMehrfach.clear();
+    dh_.fCoversGelesen = true;
     if (!keepmoretags)
         dh_.fMoreTags.clear();
 }
@@ -161,10 +174,8 @@ bool TAdvancedTag::loadfromfile(const std::string &filename, const kk::media::Bo
 }
 
 bool TAdvancedTag::schreibt_id3v2(const std::string &filename) {
-    for (const Tagformat &z : tagformate())
-        if (z.schreiben == id3_schreiben && in_zeile(z, filename))
-            return true;
-    return false;
+    const Tagformat *e = eigentuemer(filename);
+    return e && e->schreiben == id3_schreiben;
 }
 
 bool TAdvancedTag::savetofile(const std::string &filename, const PcbTagUserProcess &cb, bool writeunicode) {
@@ -173,14 +184,12 @@ bool TAdvancedTag::savetofile(const std::string &filename, const PcbTagUserProce
         dh_.fError = filename + " Datei wurde nicht gefunden";
         return false;
     }
-    bool ok = false;
-    for (const Tagformat &z : tagformate())
-        if (z.schreiben && in_zeile(z, filename)) {
-            if (!z.schreiben(*this, filename, false, cb, writeunicode))
-                return false;
-            ok = true;
-        }
-    return ok;
+    const Tagformat *e = eigentuemer(filename);
+    if (!e || !e->schreiben) {
+        dh_.fError = filename + ": " + text_format_schreibt_nicht;
+        return false;
+    }
+    return e->schreiben(*this, filename, false, cb, writeunicode);
 }
 
 bool TAdvancedTag::kill(const std::string &filename, const PcbTagUserProcess &cb) {
@@ -189,15 +198,13 @@ bool TAdvancedTag::kill(const std::string &filename, const PcbTagUserProcess &cb
         dh_.fError = filename + " Datei wurde nicht gefunden";
         return false;
     }
-    bool ok = false;
-    for (const Tagformat &z : tagformate())
-        if (z.schreiben && in_zeile(z, filename)) {
-            cleanup(false);
-            if (!z.schreiben(*this, filename, true, cb, false))
-                return false;
-            ok = true;
-        }
-    return ok;
+    const Tagformat *e = eigentuemer(filename);
+    if (!e || !e->schreiben) {
+        dh_.fError = filename + ": " + text_format_schreibt_nicht;
+        return false;
+    }
+    cleanup(false);
+    return e->schreiben(*this, filename, true, cb, false);
 }
 
 } // namespace kk::tags

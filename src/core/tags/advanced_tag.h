@@ -14,6 +14,9 @@ namespace kk::tags {
 
 class TAdvancedTag;
 
+// A change refused because the file's format has no writer for it (the file stays as it was).
+inline constexpr const char *text_format_schreibt_nicht = "das Format kann diesen Tag nicht schreiben";
+
 // One row of the format table: the extension lists it serves, the tag kind, and what it can do. Readers,
 // writers and removers are operations on the facade; an empty one means "not supported".
 struct Tagformat {
@@ -91,6 +94,8 @@ public:
     TAdvancedID3 &id3() { return fID3; }
     // The file operations rewrites go through (tests inject failures here).
     void set_dateiops(DateiOps *ops) { dh_.set_dateiops(ops); }
+    // What a rewrite does with a file that has further names (hard links); unless set, it refuses.
+    void set_hardlinks(HardlinkWahl w) { dh_.fHardlinks = w; }
 
 private:
     TAdvancedDatahandler dh_;

@@ -6,6 +6,7 @@
 
 #include "platform/datetime.h"
 #include "platform/files.h"
+#include "platform/helper_files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -41,7 +42,9 @@ const std::string &cover_typ_text(unsigned typ) {
 TAdvancedDatahandler::TAdvancedDatahandler() : ops_(&DateiOps::standard()) {}
 
 std::string TAdvancedDatahandler::FIO_createtmpfilename(const std::string &filenamesource) {
-    return pf::change_file_ext(filenamesource, "." + pf::format_compact_millis(pf::now_local()) + ".tmp");
+    const std::string_view ordner = pf::extract_file_dir(filenamesource);
+    return pf::hidden_temp_name(ordner.empty() ? std::string(".") : std::string(ordner),
+                                pf::extract_file_name(filenamesource), "kktmp");
 }
 
 bool TAdvancedDatahandler::FIO_copyfiledata(SichereNeuschreibung &rw, const std::string &inf,
@@ -128,6 +131,30 @@ std::string tagbeschreibung(RTagtyp tagtyp, std::uint8_t tagvers, std::int32_t t
             s += " (" + platform::dezimal(tagsize / 1048576.0, 2) + " MB)";
     }
     return s;
+}
+
+std::string mehrfach_verbinden(const std::vector<std::string> &werte) {
+    std::string s;
+    for (std::size_t i = 0; i < werte.size(); ++i)
+        s += (i ? mehrfach_trenner : "") + werte[i];
+    return s;
+}
+
+std::vector<std::string> TAdvancedDatahandler::werte_fuer(std::string RAdvancedTags::*feld) const {
+    const std::string &jetzt = fTags.*feld;
+    for (const RMehrfachwert &m : fMehrfach)
+        if (m.feld == feld && mehrfach_verbinden(m.werte) == jetzt)
+            return m.werte;
+    if (jetzt.empty())
+        return {};
+    return {jetzt};
+}
+
+void TAdvancedDatahandler::mehrfach_setzen(std::string RAdvancedTags::*feld, std::vector<std::string> werte) {
+    std::erase_if(fMehrfach, [&](const RMehrfachwert &m) { return m.feld == feld; });
+    fTags.*feld = mehrfach_verbinden(werte);
+    if (werte.size() > 1)
+        fMehrfach.push_back({feld, std::move(werte)});
 }
 
 void TAdvancedDatahandler::lesen_vorbereiten(RTagtyp tagtyp) {

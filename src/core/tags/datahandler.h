@@ -28,6 +28,10 @@ public:
     RAdvancedTags fTags;
     RAdvancedRawTags fMoreTags;
     RCovers fCovers;
+    RMehrfachwerte fMehrfach;
+    // False after a reader skipped the pictures (read without binary objects): a writer then keeps the file's
+    // pictures as they are instead of writing `fCovers`.
+    bool fCoversGelesen = true;
     // The work buffer for tag blocks and copies; grows on demand up to `puffergroesse` and keeps its capacity.
     std::string bufRW;
 
@@ -37,14 +41,22 @@ public:
     std::int32_t tagSize() const { return ftagsize; }
     bool tagPresent() const { return ftagpresent; }
 
+    // The values to write for a field: the separate values it was read with while it still shows them joined,
+    // else its one value (none when it is empty).
+    std::vector<std::string> werte_fuer(std::string RAdvancedTags::*feld) const;
+    // Remembers that `feld` was read with several values and shows them joined.
+    void mehrfach_setzen(std::string RAdvancedTags::*feld, std::vector<std::string> werte);
+
     // The state a format reader starts from: no error, the type it reads, no version, size or tag found yet.
     void lesen_vorbereiten(RTagtyp tagtyp);
 
+    // What a rewrite does with a file that has further names (hard links); unless set, it refuses.
+    HardlinkWahl fHardlinks = HardlinkWahl::Fragen;
     // The file operations rewrites go through (tests replace them to inject failures).
     DateiOps &dateiops() const { return *ops_; }
     void set_dateiops(DateiOps *ops) { ops_ = ops ? ops : &DateiOps::standard(); }
 
-    // The temporary file's name: the source's extension replaced by "." + "yyyymmddhhnnsszzz" + ".tmp".
+    // A temporary file's name beside the source: hidden and the program's own (".NAME.<pid>-<n>.kktmp").
     static std::string FIO_createtmpfilename(const std::string &filenamesource);
     // Copies `lenR` bytes of the open original from `offsetR` (lenR <= 0: to its end) to the end of the
     // temporary file in pieces of at most `puffergroesse` bytes, with progress (0, 0, inf) and then

@@ -7,6 +7,7 @@
 #include "media/file_types.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "tags/advanced_tag.h"
 #include "tags/datahandler.h"
 
 namespace kk::tags {
@@ -202,7 +203,8 @@ void TSimpleTag::tagsupport(const std::string &filename, bool &supportread, bool
     bool ja = md::dateityp_in_liste(filename, md::typen_mp3()) || md::dateityp_in_liste(filename, md::typen_mp2()) ||
               md::dateityp_in_liste(filename, md::typen_aiff()) || md::dateityp_in_liste(filename, md::typen_aac());
     supportread = ja;
-    supportwrite = ja;
+    // An MP4 file (.m4a) ends in its own boxes: a block appended to it would damage it.
+    supportwrite = ja && !md::dateityp_in_liste(filename, md::typen_mp4());
 }
 
 void TSimpleTag::block_lesen(std::string_view block) {
@@ -303,13 +305,18 @@ std::string TSimpleTag::block_bauen() const {
 }
 
 bool TSimpleTag::schreiben(const std::string &filename) {
-    SichereNeuschreibung rw(*ops_);
+    SichereNeuschreibung rw(*ops_, hardlinks_);
     if (!rw.beginnen(filename, TAdvancedDatahandler::FIO_createtmpfilename)) {
         fError = rw.fehler() + " (savetofile)";
         return false;
     }
     if (rw.quellgroesse() <= 200) {
         fError = filename + " <= 200 Bytes!" + " (savetofile)";
+        return false;
+    }
+    std::string kopf(12, '\0');
+    if (rw.quelle_lesen(kopf.data(), kopf.size(), 0) == 12 && fremder_container(kopf)) {
+        fError = filename + ": " + text_format_schreibt_nicht + " (savetofile)";
         return false;
     }
     std::string alt(128, '\0');
@@ -350,8 +357,10 @@ bool TSimpleTag::savetofile(const std::string &filename) {
     }
     bool r = false, w = false;
     tagsupport(filename, r, w);
-    if (!w)
+    if (!w) {
+        fError = filename + ": " + text_format_schreibt_nicht;
         return false;
+    }
     return schreiben(filename);
 }
 
@@ -363,8 +372,10 @@ bool TSimpleTag::kill(const std::string &filename) {
     }
     bool r = false, w = false;
     tagsupport(filename, r, w);
-    if (!w)
+    if (!w) {
+        fError = filename + ": " + text_format_schreibt_nicht;
         return false;
+    }
     cleanup();
     return savetofile(filename);
 }

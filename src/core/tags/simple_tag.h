@@ -78,12 +78,15 @@ public:
     std::string block_bauen() const;
 
     void set_dateiops(DateiOps *ops) { ops_ = ops ? ops : &DateiOps::standard(); }
+    // What a rewrite does with a file that has further names; unless set, it refuses.
+    void set_hardlinks(HardlinkWahl w) { hardlinks_ = w; }
 
 private:
     bool schreiben(const std::string &filename);
     bool lesen(const std::string &filename, const kk::media::BoundedFile &file);
     RSimpleTags fTags;
     DateiOps *ops_ = &DateiOps::standard();
+    HardlinkWahl hardlinks_ = HardlinkWahl::Fragen;
 };
 
 } // namespace kk::tags

@@ -41,6 +41,22 @@ struct RAdvancedTags {
     friend bool operator==(const RAdvancedTags &, const RAdvancedTags &) = default;
 };
 
+// How several values of one field are shown and indexed: "A; B".
+inline constexpr const char *mehrfach_trenner = "; ";
+
+// A field that held several values when it was read (a Vorbis field repeated, an ID3v2 text frame holding values
+// separated by NUL). The field shows them joined; while it still shows exactly that, they are written back as
+// separate values.
+struct RMehrfachwert {
+    std::string RAdvancedTags::*feld = nullptr;
+    std::vector<std::string> werte;
+    friend bool operator==(const RMehrfachwert &, const RMehrfachwert &) = default;
+};
+using RMehrfachwerte = std::vector<RMehrfachwert>;
+
+// The values joined for display.
+std::string mehrfach_verbinden(const std::vector<std::string> &werte);
+
 // A frame that was read but not mapped to a standard field; written back as read.
 struct RAdvancedRawTag {
     RTagtyp frametype = RTagtyp::tt_unsupported;

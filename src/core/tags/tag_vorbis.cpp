@@ -1,5 +1,6 @@
 #include "tags/tag_vorbis.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <vector>
@@ -16,9 +17,9 @@ namespace pf = kk::platform;
 namespace {
 
 constexpr std::size_t ogg_lesemenge = 102400;
-constexpr std::uint32_t max_eintraege = 250;
-constexpr std::uint32_t max_eintragslaenge = 1048575;
 constexpr std::uint32_t max_blocklaenge = 0xFFFFFF;
+// An Ogg comment packet is read as far as this; a FLAC file's metadata blocks are each at most max_blocklaenge.
+constexpr std::uint64_t max_oggkommentar = 256u << 20;
 const std::string vendor = "reference tag_advanced_vorbis";
 
 std::uint8_t b(std::string_view s, std::size_t i) {
@@ -41,7 +42,7 @@ bool audio_sync(std::uint8_t b0, std::uint8_t b1) {
 }
 
 // Where each Vorbis field name goes; ENCODED_USING is a second name for the encoder.
-std::string *feld(RAdvancedTags &t, const std::string &name) {
+std::string RAdvancedTags::*feld(const std::string &name) {
     struct Zeile {
         const char *name;
         std::string RAdvancedTags::*feld;
@@ -64,7 +65,7 @@ std::string *feld(RAdvancedTags &t, const std::string &name) {
     };
     for (const Zeile &z : tabelle)
         if (name == z.name)
-            return &(t.*z.feld);
+            return z.feld;
     return nullptr;
 }
 
@@ -159,16 +160,24 @@ void TAdvancedVORBIS::kommentare_auswerten(TAdvancedDatahandler &dh, std::string
     if (!vendorlen || !c.skip(*vendorlen))
         return;
     auto anzahl = c.u32le();
-    if (!anzahl || *anzahl < 1 || *anzahl > max_eintraege)
+    if (!anzahl || *anzahl < 1)
         return;
+    // The values of each field as read; a field repeated under the same name keeps every value, another name for
+    // the same field (COMPOSER after ORGANIZATION) takes its place.
+    struct Gelesen {
+        std::string name;
+        std::vector<std::string> werte;
+    };
+    std::vector<std::pair<std::string RAdvancedTags::*, Gelesen>> felder;
+    // Every entry takes at least its four length bytes: the count cannot make the loop run longer than the block.
     for (std::uint32_t gelesen = 0; gelesen < *anzahl && !c.at_end(); ++gelesen) {
         std::size_t kopf = c.pos();
         auto laenge = c.u32le();
-        if (!laenge || *laenge < 1 || *laenge > max_eintragslaenge)
-            return;
+        if (!laenge || *laenge < 1)
+            break;
         auto roh = c.bytes(*laenge);
         if (!roh)
-            return;
+            break;
         dh.ftagsize += static_cast<std::int32_t>(*laenge) + 4;
         // Valid UTF-8 (nearly always) is used where it stands; only other bytes are converted into a copy.
         std::string umgesetzt;
@@ -184,8 +193,14 @@ void TAdvancedVORBIS::kommentare_auswerten(TAdvancedDatahandler &dh, std::string
         std::string wert = pf::trim_copy(text.substr(gleich + 1));
         if (name.empty() || wert.empty())
             continue;
-        if (std::string *f = feld(dh.fTags, name)) {
-            *f = std::move(wert);
+        if (auto f = feld(name)) {
+            auto it = std::find_if(felder.begin(), felder.end(), [&](const auto &e) { return e.first == f; });
+            if (it == felder.end())
+                felder.push_back({f, {name, {std::move(wert)}}});
+            else if (it->second.name == name)
+                it->second.werte.push_back(std::move(wert));
+            else
+                it->second = {name, {std::move(wert)}};
             continue;
         }
         RAdvancedRawTag raw;
@@ -197,6 +212,8 @@ void TAdvancedVORBIS::kommentare_auswerten(TAdvancedDatahandler &dh, std::string
         raw.DebugFrameLen = static_cast<std::int32_t>(*laenge);
         dh.fMoreTags.push_back(std::move(raw));
     }
+    for (auto &[f, g] : felder)
+        dh.mehrfach_setzen(f, std::move(g.werte));
 }
 
 void TAdvancedVORBIS::flac_auswerten(TAdvancedDatahandler &dh, std::string_view kopf) {
@@ -256,43 +273,53 @@ namespace {
 // stream without pictures end well inside them.
 constexpr std::size_t ogg_vorschau = 16384;
 
-// How many of the first `fenster` bytes of a FLAC file flac_auswerten looks at: the block headers it walks and
-// the blocks it passes, the same walk on the file. Reading only that many gives the same result as reading the
-// whole window (a block counts only when it lies wholly inside what was read, and it does exactly when it lies
-// inside the window). nullopt when the file cannot be read.
-std::optional<std::uint64_t> flac_lesemenge(const md::BoundedFile &f, std::uint64_t fenster) {
-    const std::uint64_t k = std::min<std::uint64_t>(fenster, f.size());
-    std::uint64_t pos = 4, ende = std::min<std::uint64_t>(4, k);
-    while (pos + 4 <= k) {
+// The metadata blocks of a FLAC file, walked on the file itself: every block header up to the audio, the last
+// block or a block that runs past the end of the file (found, but not `ganz`: it cannot be read). nullopt when a
+// read fails.
+struct FlacBlock {
+    std::uint8_t typ;
+    std::uint64_t inhalt, laenge;
+    bool ganz = true;
+};
+std::optional<std::vector<FlacBlock>> flac_bloecke(const md::BoundedFile &f) {
+    std::vector<FlacBlock> bloecke;
+    char magic[4];
+    if (f.read_into(0, magic, 4) != 4)
+        return std::nullopt;
+    if (std::string_view(magic, 4) != "fLaC")
+        return bloecke;
+    for (std::uint64_t pos = 4; pos + 4 <= f.size();) {
         std::uint8_t h[4];
         if (f.read_into(pos, h, sizeof h) != 4)
             return std::nullopt;
-        ende = std::max(ende, pos + 4);
         if (audio_sync(h[0], h[1]) || (h[0] & 0x7F) == 127)
             break;
         const std::uint64_t inhalt = pos + 4;
         const std::uint64_t laenge = (std::uint64_t{h[1]} << 16) | (std::uint64_t{h[2]} << 8) | h[3];
-        ende = std::max(ende, inhalt + laenge);
+        bloecke.push_back({static_cast<std::uint8_t>(h[0] & 0x7F), inhalt, laenge, laenge <= f.size() - inhalt});
+        if (!bloecke.back().ganz)
+            break;
         if (h[0] & 0x80)
             break;
         pos = inhalt + laenge;
     }
-    return std::min(ende, k);
+    return bloecke;
 }
 
 } // namespace
 
-bool TAdvancedVORBIS::loadfromfile_vorbis(const std::string &filename, RTagtyp tagtyp_) {
+bool TAdvancedVORBIS::loadfromfile_vorbis(const std::string &filename, RTagtyp tagtyp_, bool bilder) {
     TAdvancedDatahandler &dh = dh_;
     dh.lesen_vorbereiten(tagtyp_);
     const std::string suffix = " (loadfromfile_vorbis)";
     auto f = datei_oeffnen(dh, filename, 512, suffix);
     if (!f)
         return false;
-    return loadfromfile_vorbis(filename, *f, tagtyp_);
+    return loadfromfile_vorbis(filename, *f, tagtyp_, bilder);
 }
 
-bool TAdvancedVORBIS::loadfromfile_vorbis(const std::string &filename, const md::BoundedFile &f, RTagtyp tagtyp_) {
+bool TAdvancedVORBIS::loadfromfile_vorbis(const std::string &filename, const md::BoundedFile &f, RTagtyp tagtyp_,
+                                          bool bilder) {
     TAdvancedDatahandler &dh = dh_;
     dh.lesen_vorbereiten(tagtyp_);
     const std::string suffix = " (loadfromfile_vorbis)";
@@ -313,25 +340,50 @@ bool TAdvancedVORBIS::loadfromfile_vorbis(const std::string &filename, const md:
             }
         }
     } else {
-        // The metadata only, not the audio behind it.
-        const auto menge = flac_lesemenge(f, max_taglaenge);
-        kopf = f.read(0, menge ? *menge : max_taglaenge);
+        // Every comment and picture block however far into the metadata it lies, each read on its own: a big
+        // comment or picture never hides the blocks behind it. The last comment block counts.
+        const auto bloecke = flac_bloecke(f);
+        if (!bloecke) {
+            dh.fError = filename + ": " + pf::error_text(EIO) + suffix;
+            return false;
+        }
+        const FlacBlock *kommentar = nullptr;
+        for (const FlacBlock &b : *bloecke) {
+            if (b.typ == 4)
+                kommentar = &b;
+            dh.ftagpresent = dh.ftagpresent || b.typ == 4 || b.typ == 6;
+        }
+        dh.fCoversGelesen = bilder;
+        for (const FlacBlock &b : *bloecke) {
+            if (!b.ganz || (&b != kommentar && (b.typ != 6 || !bilder)))
+                continue;
+            auto inhalt = f.read_exact(b.inhalt, b.laenge);
+            if (!inhalt) {
+                dh.fError = filename + ": " + pf::error_text(EIO) + suffix;
+                return false;
+            }
+            if (b.typ == 4)
+                kommentare_auswerten(dh, *inhalt, static_cast<long long>(b.inhalt));
+            else
+                bild_lesen(dh, *inhalt);
+        }
+        return true;
     }
     if (!kopf) {
         dh.fError = filename + ": " + pf::error_text(EIO) + suffix;
         return false;
     }
-    if (ogg) {
+    {
         // A comment packet that begins in the first bytes but runs on (a big one, pictures in it) is read on as
         // far as a FLAC file's metadata would be.
         OggPakete p = pakete ? std::move(*pakete) : ogg_pakete(*kopf);
-        if (p.fertig < 2 && p.zweites_begonnen && kopf->size() < f.size() && kopf->size() < max_taglaenge) {
+        if (p.fertig < 2 && p.zweites_begonnen && kopf->size() < f.size() && kopf->size() < max_oggkommentar) {
             // In growing steps until the packet ends: the bytes behind it change nothing. Should a read fail,
             // the first bytes are evaluated alone.
             const std::string erste = *kopf;
             std::uint64_t menge = kopf->size();
             for (;;) {
-                menge = std::min<std::uint64_t>(std::max<std::uint64_t>(menge, ogg_lesemenge) * 4, max_taglaenge);
+                menge = std::min<std::uint64_t>(std::max<std::uint64_t>(menge, ogg_lesemenge) * 4, max_oggkommentar);
                 auto mehr = f.read(0, menge);
                 if (!mehr) {
                     *kopf = erste;
@@ -340,18 +392,16 @@ bool TAdvancedVORBIS::loadfromfile_vorbis(const std::string &filename, const md:
                 }
                 kopf = std::move(mehr);
                 p = ogg_pakete(*kopf);
-                if (menge >= max_taglaenge || kopf->size() >= f.size() || p.fertig >= 2)
+                if (menge >= max_oggkommentar || kopf->size() >= f.size() || p.fertig >= 2)
                     break;
             }
         }
         pakete_auswerten(dh, p);
-    } else
-        flac_auswerten(dh, *kopf);
+    }
     return true;
 }
 
 std::string TAdvancedVORBIS::kommentarblock(const TAdvancedDatahandler &dh) {
-    const RAdvancedTags &t = dh.fTags;
     std::string block = le32(static_cast<std::uint32_t>(vendor.size())) + vendor;
     std::size_t platz = block.size();
     block += le32(0);
@@ -361,23 +411,24 @@ std::string TAdvancedVORBIS::kommentarblock(const TAdvancedDatahandler &dh) {
         block += roh;
         ++anzahl;
     };
-    auto feldeintrag = [&](const char *name, const std::string &wert) {
-        if (!wert.empty())
+    auto feldeintrag = [&](const char *name, std::string RAdvancedTags::*f) {
+        for (const std::string &wert : dh.werte_fuer(f))
             eintrag(std::string(name) + "=" + wert);
     };
-    feldeintrag("TITLE", t.Title);
-    feldeintrag("ARTIST", t.Artist);
-    feldeintrag("ALBUM", t.Album);
-    feldeintrag("TRACKNUMBER", t.Track);
-    feldeintrag("GENRE", t.genre);
-    feldeintrag("DATE", t.Year);
-    feldeintrag("COPYRIGHT", t.copyright);
-    feldeintrag("PERFORMER", t.orgartist);
-    feldeintrag("ORGANIZATION", t.composer);
-    feldeintrag("COMMENT", t.comment);
-    feldeintrag("BPM", t.bpm);
-    feldeintrag("ENCODER", t.encoder);
-    feldeintrag("COMPOSER", t.composer);
+    using T = RAdvancedTags;
+    feldeintrag("TITLE", &T::Title);
+    feldeintrag("ARTIST", &T::Artist);
+    feldeintrag("ALBUM", &T::Album);
+    feldeintrag("TRACKNUMBER", &T::Track);
+    feldeintrag("GENRE", &T::genre);
+    feldeintrag("DATE", &T::Year);
+    feldeintrag("COPYRIGHT", &T::copyright);
+    feldeintrag("PERFORMER", &T::orgartist);
+    feldeintrag("ORGANIZATION", &T::composer);
+    feldeintrag("COMMENT", &T::comment);
+    feldeintrag("BPM", &T::bpm);
+    feldeintrag("ENCODER", &T::encoder);
+    feldeintrag("COMPOSER", &T::composer);
     for (const RAdvancedRawTag &r : dh.fMoreTags)
         if (!r.framewertraw.empty())
             eintrag(r.framewertraw);
@@ -448,7 +499,7 @@ bool TAdvancedVORBIS::savetofile_vorbis(const std::string &filename, bool /*kein
         if (*groesse <= 512)
             return fehler(filename + " < " + "512");
     }
-    SichereNeuschreibung rw(dh.dateiops());
+    SichereNeuschreibung rw(dh.dateiops(), dh.fHardlinks);
     if (!rw.beginnen(filename, TAdvancedDatahandler::FIO_createtmpfilename))
         return fehler(rw.fehler());
     const std::uint64_t groesse = rw.quellgroesse();
@@ -485,9 +536,9 @@ bool TAdvancedVORBIS::savetofile_vorbis(const std::string &filename, bool /*kein
         std::uint64_t inhalt = pos + 4;
         if (laenge > groesse - inhalt)
             return fehler(beschaedigt);
-        // A picture the reader could not load (it lies beyond the metadata read at once) is kept as it is,
-        // or saving would drop a picture nobody asked to remove.
-        bool ungelesen = typ == 6 && inhalt + laenge > max_taglaenge;
+        // Pictures that were not read (the tag was read without them) are kept as they are, or saving would drop
+        // a picture nobody asked to remove.
+        bool ungelesen = typ == 6 && !dh.fCoversGelesen;
         if ((typ != 1 && typ != 4 && typ != 6) || ungelesen) {
             std::string k = blockkopf(typ, laenge);
             if (!rw.anfuegen(k.data(), 4))
@@ -510,7 +561,7 @@ bool TAdvancedVORBIS::savetofile_vorbis(const std::string &filename, bool /*kein
         return fehler(filename + ": Kommentarblock zu groß");
     std::string tag = blockkopf(4, kommentar.size()) + kommentar;
     schritt("CreateCoverFrame");
-    for (const RCover &c : dh.fCovers) {
+    for (const RCover &c : dh.fCoversGelesen ? dh.fCovers : RCovers{}) {
         std::string bild = bildblock(c);
         if (bild.size() > max_blocklaenge)
             return fehler(filename + ": Bild zu groß");

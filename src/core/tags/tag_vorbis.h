@@ -24,10 +24,12 @@ class TAdvancedVORBIS {
 public:
     explicit TAdvancedVORBIS(TAdvancedDatahandler &dh) : dh_(dh) {}
 
-    // `tagtyp_` is tt_vorbis for Ogg files and tt_flac for FLAC files.
-    bool loadfromfile_vorbis(const std::string &filename, RTagtyp tagtyp_);
+    // `tagtyp_` is tt_vorbis for Ogg files and tt_flac for FLAC files; a FLAC file's pictures are read only with
+    // `bilder`.
+    bool loadfromfile_vorbis(const std::string &filename, RTagtyp tagtyp_, bool bilder = true);
     // The same from a file the caller has open under that name.
-    bool loadfromfile_vorbis(const std::string &filename, const kk::media::BoundedFile &f, RTagtyp tagtyp_);
+    bool loadfromfile_vorbis(const std::string &filename, const kk::media::BoundedFile &f, RTagtyp tagtyp_,
+                             bool bilder = true);
     // FLAC only: rewrites the metadata with the data handler's fields and covers, keeping the blocks the
     // program does not own and the audio.
     bool savetofile_vorbis(const std::string &filename, bool keintag, RTagtyp tagtyp_,

@@ -220,9 +220,9 @@ bool TAdvancedWMA::savetofile_wma(const std::string &filename, bool /*keintag*/)
     TAdvancedDatahandler &dh = dh_;
     dh.fError.clear();
     const std::string suffix = " (savetofile_wma verabeitung)";
-    SichereNeuschreibung rw(dh.dateiops());
+    SichereNeuschreibung rw(dh.dateiops(), dh.fHardlinks);
     if (!rw.beginnen(filename, TAdvancedDatahandler::FIO_createtmpfilename)) {
-        dh.fError = fehlertext_oeffnen(filename) + suffix;
+        dh.fError = (rw.weitere_namen() ? rw.fehler() : fehlertext_oeffnen(filename)) + suffix;
         return false;
     }
     asf::Header h;

@@ -20,6 +20,9 @@ namespace {
 const std::string caption = "Dateiinformationen / Tageditor";
 const std::string speicherfehler = "Es ist ein Fehler beim Speichern aufgetreten";
 const std::string ladefehler = "Es ist ein Fehler beim Laden aufgetreten";
+const std::string text_weitere_namen_frage =
+    "\n\r\n\rJa: alle Namen ändern (die eine Datei selbst)\n\rNein: nur diesen Namen ändern (er bekommt eine eigene "
+    "Kopie mit den neuen Tags, die anderen Namen behalten die alten)\n\rAbbrechen: nichts speichern";
 const std::string umbenennfehler = "Fehler beim Umbenennen der Datei";
 
 std::string gefaltet(std::string_view s) {
@@ -333,6 +336,7 @@ void Tageditor::leeren() {
     dateityp = "?";
     dateigroesse = "-- MB";
     dateidatum = "--.--.----";
+    nur_lesen.clear();
     formatfakten.clear();
     geaendert_ = datei_veraendert_ = geladen_ = false;
 }
@@ -408,6 +412,15 @@ void Tageditor::datei_laden() {
         wertung_moeglich = wertung_ja;
     } else {
         wertung_moeglich = false;
+    }
+
+    // A tag shown that cannot be written says so once, instead of greyed fields without a word.
+    if ((erweitert_sichtbar && !erweitert_schreibbar) || (einfach_sichtbar && !einfach_schreibbar)) {
+        std::string_view endung = pf::extract_file_ext(pfad_);
+        if (endung.starts_with('.'))
+            endung.remove_prefix(1);
+        nur_lesen = "Nur lesen: das Format kann diesen Tag nicht schreiben" +
+                    (endung.empty() ? std::string() : " (" + md::grossbuchstaben(endung) + ")");
     }
 
     // The fields.
@@ -581,6 +594,8 @@ void Tageditor::kopiere_zu_komp_tag() {
 
 bool Tageditor::loeschen(bool e) {
     if (!dialogs_.question_destructive("Tag vollständig löschen? (wird sofort ausgeführt)"))
+        return false;
+    if (!hardlinks_klaeren())
         return false;
     bool ok;
     if (e) {
@@ -778,8 +793,37 @@ void Tageditor::abbrechen() {
         ext_->o_aktion = Rtageditextoutaktion::oa_Cancel;
 }
 
+bool Tageditor::hardlinks_klaeren() {
+    HardlinkWahl wahl = hardlinks;
+    if (wahl == HardlinkWahl::Fragen && namen_anzahl(pfad_) > 1) {
+        switch (dialogs_.question_cancel(text_weitere_namen(pfad_) + text_weitere_namen_frage)) {
+        case kk::ui::Answer::Yes:
+            wahl = HardlinkWahl::Alle;
+            break;
+        case kk::ui::Answer::No:
+            wahl = HardlinkWahl::Trennen;
+            break;
+        default:
+            return false;
+        }
+    }
+    tagS_.set_hardlinks(wahl);
+    tagA_.set_hardlinks(wahl);
+    return true;
+}
+
 bool Tageditor::speichern() {
     busy("Datenverarbeitung");
+    // Changes to a file none of whose tags can be written are not reported as saved.
+    if (!(erweitert_sichtbar && erweitert_schreibbar) && !(einfach_sichtbar && einfach_schreibbar)) {
+        dialogs_.warning(speicherfehler + "\n\r(" + pfad_ + ": " + text_format_schreibt_nicht + ")");
+        busy("");
+        return false;
+    }
+    if (!hardlinks_klaeren()) {
+        busy("");
+        return false;
+    }
     // An MP3 whose ID3v2 tag is rewritten carries its ID3v1 block in the same rewrite: the audio is copied once
     // and both tags change together or not at all.
     // A file without an ID3v1 tag gets one only when the user filled it in.

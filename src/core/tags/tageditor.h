@@ -108,6 +108,10 @@ public:
     std::int32_t wertung = 1; // the slider, 1 to 5
     Gruppentabelle gruppen;
     bool unicode = true;
+    // One visible line when a tag the file has can only be shown ("" when everything shown can be written).
+    std::string nur_lesen;
+    // What saving does with a file that has further names (hard links): ask (the window), or the caller's choice.
+    HardlinkWahl hardlinks = HardlinkWahl::Fragen;
     std::string dateityp = "?", dateigroesse = "-- MB", dateidatum = "--.--.----";
     std::vector<std::pair<std::string, std::string>> formatfakten; // ("Spieldauer:", "03:07 Minuten") …
     TAdvancedTag &erweiterter_tag() { return tagA_; }
@@ -158,6 +162,8 @@ private:
     void datei_laden();
     void streamfakten(bool scan);
     void busy(const std::string &text) const;
+    // The choice for a file with further names, asked once for this write; false when the user cancelled.
+    bool hardlinks_klaeren();
     void fortschritt(long long gesamt, long long fertig, const std::string &text);
 
     kk::ui::Dialogs &dialogs_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <tuple>
 #include <vector>
 
@@ -13,11 +14,18 @@ namespace {
 using namespace test;
 using namespace std::string_literals;
 
-TEST(Datahandler, TmpNameReplacesTheExtensionByTheTimeStamp) {
-    platform::set_clock_for_tests([] { return platform::LocalDateTime{2022, 12, 30, 15, 30, 12, 345}; });
-    EXPECT_EQ(TAdvancedDatahandler::FIO_createtmpfilename("/musik/Lied.mp3"), "/musik/Lied.20221230153012345.tmp");
-    EXPECT_EQ(TAdvancedDatahandler::FIO_createtmpfilename("/musik/a.b/Lied"), "/musik/a.b/Lied.20221230153012345.tmp");
-    platform::set_clock_for_tests({});
+TEST(Datahandler, TmpNameIsHiddenOursAndFreshEachTime) {
+    char pid[16];
+    std::snprintf(pid, sizeof pid, "%x", static_cast<unsigned>(::getpid()));
+    for (const auto &[quelle, anfang] :
+         std::vector<std::pair<std::string, std::string>>{{"/musik/Lied.mp3", "/musik/.Lied.mp3."},
+                                                          {"/musik/a.b/Lied", "/musik/a.b/.Lied."},
+                                                          {"Lied.mp3", "./.Lied.mp3."}}) {
+        const std::string n = TAdvancedDatahandler::FIO_createtmpfilename(quelle);
+        EXPECT_TRUE(n.starts_with(anfang + pid + "-")) << n;
+        EXPECT_TRUE(n.ends_with(".kktmp")) << n;
+        EXPECT_NE(n, TAdvancedDatahandler::FIO_createtmpfilename(quelle));
+    }
 }
 
 TEST(Datahandler, Tagbeschreibung) {

@@ -15,7 +15,7 @@ using namespace std::string_literals;
 TEST(Facade, Tagsupport) {
     const std::vector<std::tuple<std::string, bool, bool, bool, bool>> faelle = {
         {"/m/a.mp3", true, true, true, true},         {"/m/a.MP3(D)", true, true, true, true},
-        {"/m/a.mp2", true, true, true, true},         {"/m/a.m4a", true, true, true, true},
+        {"/m/a.mp2", true, true, true, true},         {"/m/a.m4a", true, false, false, false},
         {"/m/a.aac", true, true, true, true},         {"/m/a.txt", false, false, false, false},
         {"/m/a.mp3.txt", false, false, false, false}, {"/m/mp3", false, false, false, false},
     };
@@ -39,7 +39,7 @@ TEST(Facade, MissingAndUnsupportedFiles) {
     EXPECT_FALSE(t.TagPresent());
     std::string ogg = d.neu("a.ogg", std::string(1000, 'o'));
     EXPECT_FALSE(t.savetofile(ogg, nullptr, false));
-    EXPECT_EQ(t.Error(), "");
+    EXPECT_EQ(t.Error(), ogg + ": das Format kann diesen Tag nicht schreiben");
     EXPECT_EQ(lesen(ogg), std::string(1000, 'o'));
 }
 

@@ -184,11 +184,11 @@ TEST_F(Id3v2Read, BrokenTags) {
     ASSERT_TRUE(laden(tag(3, frame23("TIT2", text0("Gut")) + "TALB" + be32(100000) + "\0\0\0Kaputt"s)));
     EXPECT_EQ(tag_.Title(), "Gut");
     EXPECT_EQ(tag_.Album(), "");
-    // A tag size beyond the file: what the file holds is read.
+    // A tag size beyond the file: what the file holds is read (a save refuses such a file).
     std::string gross = "ID3\x03\0\0"s + synchsafe(200000000) + frame23("TIT2", text0("Kurz"));
     ASSERT_TRUE(laden(gross));
     EXPECT_EQ(tag_.Title(), "Kurz");
-    EXPECT_EQ(tag_.Error(), "ID3v2-Tag header len error [>buffer]");
+    EXPECT_EQ(tag_.Error(), "");
     // Zero-size frames are stepped over.
     ASSERT_TRUE(laden(tag(3, frame23("TPE1", "") + frame23("TXXX", "") + frame23("TIT2", text0("Danach")))));
     EXPECT_EQ(tag_.Title(), "Danach");

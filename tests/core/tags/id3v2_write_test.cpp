@@ -64,7 +64,8 @@ TEST_F(Id3v2Write, UnicodeModeAndComment) {
     EXPECT_EQ(r[1].first, "WOAR");
     EXPECT_EQ(r[1].second, "http://x.de/\xE4");
     EXPECT_EQ(r[2].first, "COMM");
-    EXPECT_EQ(r[2].second.substr(4), "\0\0\xFF\xFE\xDC\0"s);
+    // The empty description carries its byte-order mark too.
+    EXPECT_EQ(r[2].second.substr(4), "\xFF\xFE\0\0\xFF\xFE\xDC\0"s);
     TAdvancedTag t;
     ASSERT_TRUE(t.loadfromfile(f, true));
     EXPECT_EQ(t.Title(), "Ä");
@@ -88,7 +89,7 @@ TEST_F(Id3v2Write, AnsiModeFallsBackToUtf16WhereSingleBytesWouldLose) {
     EXPECT_EQ(r[1].second, "\0K\xFCnstler"s);
     EXPECT_EQ(r[2].second.substr(0, 1), "\x01");
     EXPECT_EQ(r[3].second.substr(0, 1), "\x01");
-    EXPECT_EQ(r[4].second.substr(0, 8), "\x01" + TAdvancedID3::comm_sprache() + "\0\0\xFF\xFE"s);
+    EXPECT_EQ(r[4].second.substr(0, 8), "\x01" + TAdvancedID3::comm_sprache() + "\xFF\xFE\0\0"s);
     TAdvancedTag t;
     ASSERT_TRUE(t.loadfromfile(f, false));
     EXPECT_EQ(t.Title(), "Grüße €");
@@ -129,13 +130,13 @@ TEST_F(Id3v2Write, CoversAndRawFrames) {
     std::size_t apic = 0;
     for (auto &[id, inhalt] : r)
         apic += id == "APIC";
-    EXPECT_EQ(apic, 99u);
+    EXPECT_EQ(apic, 120u); // every picture: only the tag's size bounds them
     EXPECT_EQ(r.back(), std::make_pair("TXXX"s, "\0Stimmung\0gut"s));
     EXPECT_EQ(lesen(f).find("TXXX\0\0\0\x0D\x40\0"s) != std::string::npos, true);
     EXPECT_EQ(lesen(f).find("REPLAYGAIN"), std::string::npos);
     TAdvancedTag t;
     ASSERT_TRUE(t.loadfromfile(f, true));
-    ASSERT_EQ(t.Covers().size(), 99u);
+    ASSERT_EQ(t.Covers().size(), 120u);
     EXPECT_EQ(t.Covers()[0].CoverStream, "\xFF\xD8"
                                          "0" +
                                              std::string(200, 'j'));
@@ -213,7 +214,7 @@ TEST_F(Id3v2Write, EveryFailureLeavesTheOriginalAndNoTemporaryFile) {
     EXPECT_FALSE(tag_.savetofile(f, nullptr, false));
     EXPECT_TRUE(tag_.Error().starts_with("savtofileid3v2: " + f + " Fehler beim entfernen/überschreiben der Datei "))
         << tag_.Error();
-    EXPECT_TRUE(tag_.Error().ends_with(".tmp !"));
+    EXPECT_TRUE(tag_.Error().ends_with(".kktmp !"));
     EXPECT_TRUE(lesen(f) == original);
     EXPECT_EQ(dir_.anzahl_dateien(), 1u);
 

@@ -90,7 +90,7 @@ TEST(Interop, FilesMutagenWroteReadWithItsValues) {
           {"comment", "Kommentar eins"},
           {"composer", "Farin Urlaub"},
           {"v_rating", "4"},
-          {"TXXX", "Stimmung\0fröhlich"s},
+          {"TXXX", "Stimmung; fröhlich"},
           {"covers", "1"}}},
         {"v23_utf16.mp3",
          {{"Title", "Ωμέγα – Ünïcödé"},

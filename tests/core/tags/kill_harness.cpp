@@ -1,11 +1,12 @@
 // Kills tag rewrites at random moments and checks that every file is afterwards either the original or the
 // complete new file, never a mixture.
 //
-//   tags_kill_harness [runs] [--inplace] [--mib N]
+//   tags_kill_harness [runs] [--inplace] [--hardlink] [--mib N]
 //
 // `runs` defaults to $KK_KILL_RUNS or 30; the file holds N MiB of audio (default 2). With --inplace the rewrite is done
 // by a writer that overwrites the original where it lies (the negative control): the harness must then find torn files,
-// and fails if it finds none. Prints one line of figures.
+// and fails if it finds none. With --hardlink the file has a second name and is changed under both (in place, from
+// a finished copy that the next rewrite puts in again should a kill stop it). Prints one line of figures.
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -23,6 +24,8 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--inplace") == 0)
             lauf.inplace = true;
+        else if (std::strcmp(argv[i], "--hardlink") == 0)
+            lauf.hardlink = true;
         else if (std::strcmp(argv[i], "--mib") == 0 && i + 1 < argc)
             mib = static_cast<std::size_t>(std::atoi(argv[++i]));
         else
@@ -52,6 +55,8 @@ int main(int argc, char **argv) {
         tag.v_groups() = "Test";
         tag.Covers().push_back({3, "Cover (front)", bild, "image/jpeg"});
     };
+    if (lauf.hardlink)
+        tag.set_hardlinks(kk::tags::HardlinkWahl::Alle);
     lauf.schreiber = [&](const std::string &pfad) { return tag.savetofile(pfad, nullptr, false); };
     lauf.fehler = [&] { return tag.Error(); };
     return kill_harness_laufen(lauf, rnd);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tag_test_util.h"
+#include "tags/datei_ops.h"
 
 namespace kk::tags::test {
 
@@ -33,13 +34,11 @@ bool an_ort_und_stelle(const std::string &pfad, const std::string &neu) {
     return ok;
 }
 
-std::size_t tmp_aufraeumen(const std::string &ordner) {
+// The program's helper files in the folder (temporary files, rewrites waiting to be finished).
+std::size_t hilfsdateien(const std::string &ordner) {
     std::size_t n = 0;
     for (auto &e : std::filesystem::directory_iterator(ordner))
-        if (e.path().extension() == ".tmp") {
-            std::filesystem::remove(e.path());
-            ++n;
-        }
+        n += e.path().extension() == ".kktmp" || e.path().extension() == ".kkredo";
     return n;
 }
 
@@ -55,7 +54,16 @@ int kill_harness_laufen(const KillLauf &lauf, std::mt19937_64 &rnd) {
     std::string ordner_tmpl = (std::filesystem::temp_directory_path() / (lauf.ordner_praefix + "-XXXXXX")).string();
     std::string ordner = ::mkdtemp(ordner_tmpl.data());
     std::string pfad = ordner + "/" + lauf.dateiname;
+    const std::string zweiter = ordner + "/anderer Name " + lauf.dateiname;
     const std::string &original = lauf.original;
+    // The original under its name (and the second name linked to it).
+    auto anlegen = [&] {
+        schreiben(pfad, original);
+        if (lauf.hardlink) {
+            std::filesystem::remove(zweiter);
+            std::filesystem::create_hard_link(pfad, zweiter);
+        }
+    };
     const bool inplace = lauf.inplace;
 
     // The complete new file, and how long one rewrite takes.
@@ -82,11 +90,11 @@ int kill_harness_laufen(const KillLauf &lauf, std::mt19937_64 &rnd) {
         return 2;
     }
 
-    int alt = 0, komplett = 0, zerrissen = 0, fertig_vor_kill = 0;
-    std::size_t reste = 0;
+    int alt = 0, komplett = 0, zerrissen = 0, fertig_vor_kill = 0, nachgeholt = 0;
+    std::size_t reste = 0, uebrig = 0;
     std::uniform_int_distribution<long long> verzug(0, dauer_us + dauer_us / 5);
     for (int i = 0; i < lauf.runs; ++i) {
-        schreiben(pfad, original);
+        anlegen();
         lauf.vorbereiten();
         long long warte = verzug(rnd);
         pid_t pid = ::fork();
@@ -100,23 +108,32 @@ int kill_harness_laufen(const KillLauf &lauf, std::mt19937_64 &rnd) {
         ::waitpid(pid, &status, 0);
         if (WIFEXITED(status))
             ++fertig_vor_kill;
-        std::string jetzt = lesen(pfad);
-        if (jetzt == original)
+        const std::string jetzt = lesen(pfad);
+        reste += hilfsdateien(ordner);
+        kk::tags::reste_aufraeumen(ordner, kk::tags::DateiOps::standard());
+        uebrig += hilfsdateien(ordner);
+        const std::string danach = lesen(pfad);
+        const bool namen_gleich = !lauf.hardlink || lesen(zweiter) == danach;
+        if (danach == original && namen_gleich)
             ++alt;
-        else if (jetzt == neu)
+        else if (danach == neu && namen_gleich)
             ++komplett;
         else
             ++zerrissen;
-        reste += tmp_aufraeumen(ordner);
+        nachgeholt += jetzt != danach && danach == neu;
+        for (auto &e : std::filesystem::directory_iterator(ordner))
+            if (e.path().extension() == ".kktmp" || e.path().extension() == ".kkredo")
+                std::filesystem::remove(e.path());
     }
     std::filesystem::remove_all(ordner);
-    std::printf("%s%s: runs=%d rewrite_us=%lld original=%d complete_new=%d torn=%d finished_before_kill=%d "
-                "temp_files_left_by_killed_runs=%zu\n",
-                lauf.bezeichnung.c_str(), inplace ? "in-place control" : "safe rewrite", lauf.runs, dauer_us, alt,
-                komplett, zerrissen, fertig_vor_kill, reste);
+    std::printf("%s%s%s: runs=%d rewrite_us=%lld original=%d complete_new=%d torn=%d finished_before_kill=%d "
+                "finished_by_next_rewrite=%d helper_files_left_by_killed_runs=%zu left_after_next_rewrite=%zu\n",
+                lauf.bezeichnung.c_str(), inplace ? "in-place control" : "safe rewrite",
+                lauf.hardlink ? " of a file with two names" : "", lauf.runs, dauer_us, alt, komplett, zerrissen,
+                fertig_vor_kill, nachgeholt, reste, uebrig);
     if (inplace)
         return zerrissen > 0 ? 0 : 1;
-    return zerrissen == 0 ? 0 : 1;
+    return zerrissen == 0 && uebrig == 0 ? 0 : 1;
 }
 
 } // namespace kk::tags::test

@@ -17,6 +17,8 @@ struct KillLauf {
     // The negative control: the new content is written over the original in place, piece by piece; then torn
     // files must turn up.
     bool inplace = false;
+    // The file has a second name (a hard link) that must show the same bytes after every run.
+    bool hardlink = false;
     // Made ready in the harness before each rewrite (e.g. the tag's new values).
     std::function<void()> vorbereiten;
     // The rewrite under test; in the child process that is killed. On failure false, with fehler() telling why.
@@ -25,7 +27,9 @@ struct KillLauf {
 };
 
 // Writes the new file once to learn its bytes and how long a rewrite takes, then runs the killed rewrites with
-// delays drawn from `rnd` and prints one line of figures. The exit code of the harness: 0 when every file was
+// delays drawn from `rnd` and prints one line of figures. After each kill the folder is tidied as the next rewrite
+// in it does first (a stopped rewrite of a file with several names is finished then): a file still neither old nor
+// new after that is torn, and so is a helper file still there. The exit code of the harness: 0 when every file was
 // whole (with `inplace`: when at least one was torn), 1 otherwise, 2 when the trial rewrite already failed.
 int kill_harness_laufen(const KillLauf &lauf, std::mt19937_64 &rnd);
 

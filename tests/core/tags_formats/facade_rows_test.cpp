@@ -46,8 +46,11 @@ TEST(FacadeFormate, Lesen) {
         EXPECT_EQ(tag.Title(), f.title);
     }
     EXPECT_EQ(tag.Covers().size(), 0u);
-    ASSERT_TRUE(tag.loadfromfile(fixture("mutagen.flac"), false));
+    ASSERT_TRUE(tag.loadfromfile(fixture("mutagen.flac"), true));
     EXPECT_EQ(tag.Covers().size(), 2u);
+    // Pictures only when asked for (a save then keeps them as they are).
+    ASSERT_TRUE(tag.loadfromfile(fixture("mutagen.flac"), false));
+    EXPECT_EQ(tag.Covers().size(), 0u);
     // A damaged WMA file: false with the reader's text.
     TempDir dir;
     std::string p = dir.neu("kaputt.wma", std::string(1000, 'x'));
@@ -63,7 +66,7 @@ TEST(FacadeFormate, SpeichernNurWoEinSchreiberIst) {
         ASSERT_TRUE(tag.loadfromfile(p, true));
         tag.Title() = "Neu";
         EXPECT_FALSE(tag.savetofile(p, nullptr, false)) << f;
-        EXPECT_EQ(tag.Error(), "") << f;
+        EXPECT_EQ(tag.Error(), p + ": das Format kann diesen Tag nicht schreiben") << f;
         EXPECT_FALSE(tag.kill(p, nullptr)) << f;
         EXPECT_EQ(lesen(p), lesen(fixture(f))) << f;
     }

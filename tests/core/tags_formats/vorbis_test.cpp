@@ -75,11 +75,11 @@ TAdvancedDatahandler laden(const std::string &datei, RTagtyp typ, bool *ok = nul
     return dh;
 }
 
-// The reading rule of a FLAC file before only its metadata was read: the whole tag window from the start.
-TAdvancedDatahandler laden_ganzes_fenster(const std::string &datei) {
+// The evaluation of the whole file at once (what the fuzz target runs): reading block by block gives the same.
+TAdvancedDatahandler laden_ganz(const std::string &datei) {
     TAdvancedDatahandler dh;
     dh.lesen_vorbereiten(RTagtyp::tt_flac);
-    TAdvancedVORBIS::flac_auswerten(dh, std::string_view(lesen(datei)).substr(0, max_taglaenge));
+    TAdvancedVORBIS::flac_auswerten(dh, lesen(datei));
     return dh;
 }
 
@@ -117,9 +117,9 @@ TEST(VorbisLesen, DateienAndererProgramme) {
         return t;
     };
     const Fall faelle[] = {
-        // Two ARTIST entries: the later one holds.
+        // Two ARTIST entries: both are shown.
         {"mutagen.flac", RTagtyp::tt_flac,
-         tags("Grüße aus Köln", "Die Ärzte", "Jazz ist anders", "3/12", "2007", "Rock", "Farin Urlaub", ""), 2},
+         tags("Grüße aus Köln", "erster; Die Ärzte", "Jazz ist anders", "3/12", "2007", "Rock", "Farin Urlaub", ""), 2},
         {"metaflac.flac", RTagtyp::tt_flac,
          tags("Ωμέγα", "Björk", "Homogenic", "", "", "", "One Little Indian", "Zweiter Kommentar"), 1},
         {"vorbis.ogg", RTagtyp::tt_vorbis, tags("Ogg Titel", "Ogg Künstler", "Ogg Album", "5", "2003", "Jazz", "", ""),
@@ -180,7 +180,9 @@ TEST(VorbisLesen, GebauteFlacDateien) {
     };
     std::string pic = std::string("\xFF\xD8\xFF\xE0") + std::string(60, 'j');
     std::vector<Fall> faelle = {
-        {"300 Eintraege angegeben", flac({b.streaminfo, {4, 0, kommentar(e300)}}, b.audio), true, "", ""},
+        // As many entries as the block holds, however many that are.
+        {"300 Eintraege angegeben", flac({b.streaminfo, {4, 0, kommentar(e300)}}, b.audio), true,
+         mehrfach_verbinden(std::vector<std::string>(300, "x")), ""},
         {"zwei Kommentarbloecke",
          flac({b.streaminfo, {4, 0, kommentar({"TITLE=alt", "ARTIST=alt"})}, {4, 0, kommentar({"TITLE=neu"})}},
               b.audio),
@@ -191,7 +193,7 @@ TEST(VorbisLesen, GebauteFlacDateien) {
                 kommentar(
                     {" artist = Erster ", "ARTIST=Zweiter", "=leer", "TITLE=", "ohne", "Replaygain_Album_Gain=1 dB"})}},
               b.audio),
-         true, "", "Zweiter", 0, 1},
+         true, "", "Erster; Zweiter", 0, 1},
         {"mehr Eintraege angegeben als da", flac({b.streaminfo, {4, 0, kommentar({"TITLE=da"}, 5)}}, b.audio), true,
          "da", ""},
         {"Eintrag laenger als der Block",
@@ -253,7 +255,7 @@ TEST(VorbisLesen, GebauteFlacDateien) {
         bool ok = false;
         const std::string pfad = dir.neu("t.flac", f.datei);
         TAdvancedDatahandler dh = laden(pfad, RTagtyp::tt_flac, &ok);
-        gleich(dh, laden_ganzes_fenster(pfad));
+        gleich(dh, laden_ganz(pfad));
         EXPECT_TRUE(ok) << dh.fError;
         EXPECT_EQ(dh.ftagpresent, f.present);
         EXPECT_EQ(dh.fTags.Title, f.title);
@@ -336,8 +338,8 @@ TEST(VorbisLesen, GebauteOggDateien) {
         {"zweites Paket kein Kommentar", seite(7, 0, ident) + seite(7, 1, "\x05vorbis") + fuell, false, ""},
         {"Seitenlaengen zu gross", kaputt + fuell, false, ""},
         {"keine Seite", std::string(1000, 'O'), false, ""},
-        {"Kommentarpaket ueber 102400 Bytes hinaus", gross, true, "Am Ende"},
-        {"Kommentarpaket ueber 400 kB hinaus", gross_mit(600000), true, "Am Ende"},
+        {"Kommentarpaket ueber 102400 Bytes hinaus", gross, true, "Anfang; Am Ende"},
+        {"Kommentarpaket ueber 400 kB hinaus", gross_mit(600000), true, "Anfang; Am Ende"},
         {"Kommentarpaket knapp ueber 16 kB",
          seite(7, 0, ident) +
              seite(7, 1, "\x03vorbis" + kommentar({"TITLE=nach 16 kB", "X=" + std::string(16500, 'x')}) + "\x01") +
@@ -505,7 +507,8 @@ TEST_F(VorbisSchreiben, FehlerLassenDasOriginal) {
     EXPECT_EQ(dh.fError, "savtofileid3v2: " + klein + " < 512");
 }
 
-// A picture behind more than 5 MiB of metadata is not read; saving keeps it all the same.
+// Blocks behind more than 5 MiB of metadata are read like any other; a tag read without its pictures keeps them
+// when it is saved.
 TEST_F(VorbisSchreiben, UngelesenesBildBleibt) {
     Basis b;
     std::string pic = std::string("\xFF\xD8\xFF\xE0") + std::string(1000, 'p');
@@ -514,8 +517,12 @@ TEST_F(VorbisSchreiben, UngelesenesBildBleibt) {
                                              {6, 0, bild(4, "image/jpeg", pic, 1004)},
                                              {4, 0, kommentar({"TITLE=x"})}},
                                             b.audio));
-    TAdvancedDatahandler dh = laden(f, RTagtyp::tt_flac);
-    EXPECT_FALSE(dh.ftagpresent); // both blocks lie behind what is read
+    EXPECT_EQ(laden(f, RTagtyp::tt_flac).fCovers.size(), 1u);
+    TAdvancedDatahandler dh;
+    ASSERT_TRUE(TAdvancedVORBIS(dh).loadfromfile_vorbis(f, RTagtyp::tt_flac, false));
+    EXPECT_TRUE(dh.ftagpresent);
+    EXPECT_EQ(dh.fTags.Title, "x");
+    EXPECT_TRUE(dh.fCovers.empty());
     dh.fTags.Title = "y";
     ASSERT_TRUE(TAdvancedVORBIS(dh).savetofile_vorbis(f, false, RTagtyp::tt_flac, nullptr)) << dh.fError;
     auto neu = bloecke(lesen(f));
