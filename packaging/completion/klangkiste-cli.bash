@@ -129,7 +129,7 @@ _klangkiste_cli()
             ;;
         tags)
             if [[ $cur == -* ]]; then
-                _klangkiste_cli_antwort -W "--json --set --set-v1 --rating --groups --merge --overwrite --from-filename --cover-add --covers-clear --remove-tag --rename-from-tags --ansi --dry-run --help --" -- "$cur"
+                _klangkiste_cli_antwort -W "--json --set --set-v1 --rating --groups --merge --overwrite --from-filename --cover-add --covers-clear --remove-tag --rename-from-tags --ansi --hardlinks=alle --hardlinks=trennen --dry-run --help --" -- "$cur"
             else
                 _klangkiste_cli_antwort -f -- "$cur"
             fi

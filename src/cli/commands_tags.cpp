@@ -22,7 +22,7 @@ namespace pf = kk::platform;
 constexpr const char *aufruf_tags =
     "tags [--json] DATEI | tags [--set FELD=WERT]... [--set-v1 FELD=WERT]... [--rating N] [--groups A/B] "
     "[--merge|--overwrite] [--from-filename] [--cover-add BILD[:TYP]] [--covers-clear] [--remove-tag] "
-    "[--rename-from-tags] [--ansi] [--dry-run] DATEI...";
+    "[--rename-from-tags] [--ansi] [--hardlinks=alle|trennen] [--dry-run] DATEI...";
 
 const char *tagtyp_name(tags::RTagtyp t) {
     switch (t) {
@@ -130,6 +130,7 @@ struct Aenderungen {
     bool umbenennen = false;
     bool ansi = false;
     bool probelauf = false;
+    tags::HardlinkWahl hardlinks = tags::HardlinkWahl::Fragen;
 };
 
 std::string gross(std::string s) {
@@ -195,17 +196,28 @@ bool datei_bearbeiten(Context &ctx, const std::string &datei, const Aenderungen 
     for (const auto &[n, w] : a.felder)
         if (n == "RATING" || n == "GROUPS")
             erweitert_gefragt = true;
-    if (erweitert_gefragt && !(e.erweitert_sichtbar && e.erweitert_schreibbar))
-        return fehler("das Format kann diesen Tag nicht schreiben");
-    if (!a.felder_v1.empty() && !(e.einfach_sichtbar && e.einfach_schreibbar))
-        return fehler("das Format hat keinen ID3v1-Tag");
     bool wertung_feld = rating_gefragt;
     for (const auto &[n, w] : a.felder)
         wertung_feld = wertung_feld || n == "RATING" || n == "GROUPS";
+    // A tag the file has but its format cannot write refuses every change the same way.
+    if ((erweitert_gefragt || wertung_feld || a.tag_entfernen) && e.erweitert_sichtbar && !e.erweitert_schreibbar)
+        return fehler(tags::text_format_schreibt_nicht);
+    if (erweitert_gefragt && !(e.erweitert_sichtbar && e.erweitert_schreibbar))
+        return fehler(tags::text_format_schreibt_nicht);
+    if (!a.felder_v1.empty() && e.einfach_sichtbar && !e.einfach_schreibbar)
+        return fehler(tags::text_format_schreibt_nicht);
+    if (!a.felder_v1.empty() && !e.einfach_sichtbar)
+        return fehler("das Format hat keinen ID3v1-Tag");
     if (wertung_feld && !e.kann_wertung())
         return fehler("das Format kann keine Bewertung und Gruppen speichern");
     if ((!a.cover_neu.empty() || a.covers_leeren) && !e.cover_sichtbar)
         return fehler("das Format kann keine Cover speichern");
+
+    // Another name of the same file would silently keep the old tags: the caller says what to do.
+    e.hardlinks = a.hardlinks;
+    if (!a.probelauf && a.hardlinks == tags::HardlinkWahl::Fragen && tags::namen_anzahl(datei) > 1)
+        return fehler("hat weitere Namen (harte Verknüpfungen); --hardlinks=alle ändert die Datei unter allen "
+                      "Namen, --hardlinks=trennen gibt diesem Namen eine eigene Kopie");
 
     // The tag's removal stands alone: it happens at once, like the editor's "Löschen".
     if (a.tag_entfernen) {
@@ -375,6 +387,20 @@ int tags_befehl(Context &ctx, const std::vector<std::string> &args) {
             a.umbenennen = bearbeiten = true;
         } else if (o == "--ansi") {
             a.ansi = true;
+        } else if (o.rfind("--hardlinks", 0) == 0) {
+            std::optional<std::string> w;
+            if (o.rfind("--hardlinks=", 0) == 0)
+                w = o.substr(12);
+            else if (o == "--hardlinks")
+                w = wert(i);
+            else
+                return falsch("Unbekannte Option: " + o);
+            if (w == "alle")
+                a.hardlinks = tags::HardlinkWahl::Alle;
+            else if (w == "trennen")
+                a.hardlinks = tags::HardlinkWahl::Trennen;
+            else
+                return falsch("--hardlinks braucht alle oder trennen");
         } else if (o == "--dry-run") {
             a.probelauf = true;
         } else if (o.rfind("--", 0) == 0) {
@@ -386,8 +412,8 @@ int tags_befehl(Context &ctx, const std::vector<std::string> &args) {
     if (dateien.empty())
         return falsch("DATEI fehlt");
     if (!bearbeiten) {
-        if (gemischt || a.ansi || a.probelauf)
-            return falsch("--merge, --overwrite, --ansi und --dry-run gelten nur beim Ändern");
+        if (gemischt || a.ansi || a.probelauf || a.hardlinks != tags::HardlinkWahl::Fragen)
+            return falsch("--merge, --overwrite, --ansi, --hardlinks und --dry-run gelten nur beim Ändern");
         if (dateien.size() > 1)
             return falsch("überzähliges Argument: " + dateien[1]);
         konfig_lesen(ctx.data_folder);
@@ -430,6 +456,8 @@ const bool registriert = [] {
         "  --remove-tag         entfernt die Tags (nur mit --yes)\n"
         "  --rename-from-tags   benennt die Datei nach ihren Tags um (nur mit --yes)\n"
         "  --ansi               schreibt Einzelbyte- statt UTF-16-Frames\n"
+        "  --hardlinks=alle     eine Datei mit weiteren Namen (harten Verknüpfungen) unter allen Namen ändern\n"
+        "  --hardlinks=trennen  nur diesen Namen ändern: er bekommt eine eigene Kopie\n"
         "  --dry-run            zeigt, was geschähe, und schreibt nichts\n"
         "Exit-Status 1, wenn eine Datei scheiterte.\n"};
     return true;

@@ -115,6 +115,52 @@ TEST_F(CliTagsTest, OneFailingFileOfManyIsLeftAlone) {
     EXPECT_EQ(r.out, mp3.string() + ": gespeichert\n");
 }
 
+TEST_F(CliTagsTest, FormatsWithoutAWriterRefuseEveryChange) {
+    const fs::path m4a = kopie("tags_formats", "mutagen.m4a", "a.m4a");
+    const std::string vorher = lesen(m4a);
+    const std::string bild = daten("albums", "blau.png");
+    const std::vector<std::vector<std::string>> aenderungen = {
+        {"--set", "Title=x"}, {"--set-v1", "Title=x"}, {"--rating", "3"},     {"--groups", "A/B"},
+        {"--from-filename"},  {"--covers-clear"},      {"--cover-add", bild}, {"--remove-tag"}};
+    for (const auto &aenderung : aenderungen) {
+        SCOPED_TRACE(aenderung[0]);
+        std::vector<std::string> args = {"--yes", "tags"};
+        args.insert(args.end(), aenderung.begin(), aenderung.end());
+        args.push_back(m4a.string());
+        const CliRun r = run(args);
+        EXPECT_EQ(r.status, kFailed);
+        EXPECT_EQ(r.err, "Fehler: " + m4a.string() + ": das Format kann diesen Tag nicht schreiben\n");
+        EXPECT_EQ(lesen(m4a), vorher);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "m"), fs::directory_iterator()), 1);
+}
+
+TEST_F(CliTagsTest, AFileWithFurtherNamesNeedsTheCallersChoice) {
+    const fs::path a = kopie("tags", "v23_latin1.mp3", "a.mp3");
+    const fs::path b = root / "m" / "b.mp3";
+    fs::create_hard_link(a, b);
+    const std::string vorher = lesen(a);
+    CliRun r = run({"tags", "--set", "Title=Neu", a.string()});
+    EXPECT_EQ(r.status, kFailed);
+    EXPECT_EQ(r.err, "Fehler: " + a.string() +
+                         ": hat weitere Namen (harte Verknüpfungen); --hardlinks=alle ändert die Datei unter allen "
+                         "Namen, --hardlinks=trennen gibt diesem Namen eine eigene Kopie\n");
+    EXPECT_EQ(lesen(a), vorher);
+
+    r = run({"tags", "--hardlinks=alle", "--set", "Title=Alle", a.string()});
+    EXPECT_EQ(r.status, kOk) << r.err;
+    EXPECT_EQ(mutagen(b).find("Title")->second, "Alle");
+    EXPECT_EQ(fs::hard_link_count(a), 2u);
+
+    r = run({"tags", "--hardlinks", "trennen", "--set", "Title=Eigen", a.string()});
+    EXPECT_EQ(r.status, kOk) << r.err;
+    EXPECT_EQ(mutagen(a).find("Title")->second, "Eigen");
+    EXPECT_EQ(mutagen(b).find("Title")->second, "Alle");
+    EXPECT_EQ(fs::hard_link_count(b), 1u);
+
+    EXPECT_EQ(run({"tags", "--hardlinks=beide", "--set", "Title=x", a.string()}).status, kk::cli::kUsage);
+}
+
 TEST_F(CliTagsTest, RemovingAndRenamingNeedYes) {
     const fs::path mp3 = kopie("tags", "v23_latin1.mp3", "alt.mp3");
     const std::string vorher = lesen(mp3);

@@ -136,6 +136,13 @@ void TTageditor::bauen() {
     oben->addStretch(1);
     oben->addWidget(aendern);
     haupt->addLayout(oben);
+    // Why the fields cannot be changed, when the file's format has no writer for its tag.
+    nur_lesen_ = new QLabel(this);
+    nur_lesen_->setObjectName(QStringLiteral("nur_lesen"));
+    nur_lesen_->setAccessibleName(QStringLiteral("Nur lesen"));
+    nur_lesen_->setWordWrap(true);
+    nur_lesen_->setVisible(false);
+    haupt->addWidget(nur_lesen_);
 
     auto *mitte = new QHBoxLayout;
     tabs_ = new QTabWidget(this);
@@ -578,6 +585,8 @@ void TTageditor::zeigen() {
     const int i = tabs_->indexOf(const_cast<QWidget *>(vorher));
     tabs_->setCurrentIndex(i >= 0 ? i : 0);
     tabs_->setVisible(tabs_->count() > 0);
+    nur_lesen_->setText(qs(e_.nur_lesen));
+    nur_lesen_->setVisible(!e_.nur_lesen.empty());
     seite_tag_->setEnabled(e_.erweitert_schreibbar);
     seite_cover_->setEnabled(e_.erweitert_schreibbar);
     seite_v1_->setEnabled(e_.einfach_schreibbar);

@@ -115,6 +115,7 @@ private:
     // Bottom.
     QPushButton *vorherige_ = nullptr, *naechste_ = nullptr, *ok_ = nullptr;
     QLabel *position_ = nullptr;
+    QLabel *nur_lesen_ = nullptr;
     QCheckBox *unicode_ = nullptr;
     QWidget *busy_ = nullptr;
     QLabel *busy_text_ = nullptr;
