@@ -264,6 +264,53 @@ def test_tag_editor_edit_and_ok(binary, shots):
         warte(lambda: any("Neu getippt" in z for z in zeilen(p)), "der Treffer zeigt den neuen Titel")
 
 
+def test_tag_editor_asks_for_further_names_and_shows_m4a_read_only(binary, shots):
+    with Programm(binary, shots, "tageditor_namen") as p:
+        # One file under two names in the music folder, and an M4A file (its tags are only shown).
+        daten = os.path.join(os.path.dirname(VORLAGE), "..")
+        os.makedirs(p.musik, exist_ok=True)
+        lied = os.path.join(p.musik, "Erster Name.mp3")
+        shutil.copyfile(os.path.join(daten, "tags", "plain.mp3"), lied)
+        anderer = os.path.join(p.musik, "Zweiter Name.mp3")
+        os.link(lied, anderer)
+        m4a = os.path.join(p.musik, "Apfel.m4a")
+        shutil.copyfile(os.path.join(daten, "tags_formats", "mutagen.m4a"), m4a)
+        m4a_vorher = open(m4a, "rb").read()
+        index_anlegen(binary, p, anzahl=0)
+        p.starten()
+        suchen(p, "Zweiter")
+        warte(lambda: len(zeilen(p)) >= 1, "der Treffer")
+        h = hauptfenster(p)
+        klick(finde(h, "push button", "Datei Info / TAG-Editor"))
+        e = p.fenster("dialog", "Dateiinformationen / Tageditor")
+        titel = warte(lambda: finde(e, "text", "Titel"), "das Feld Titel")
+        klick(titel)
+        taste("ctrl+a")
+        tippen("Unter allen Namen")
+        klick(finde(e, "push button", "Ok"))
+        p.bild("frage_weitere_namen")
+        frage_beantworten(p, anderer + " hat weitere Namen (harte Verknüpfungen)", "Ja")
+        warte(lambda: p.kein_fenster("dialog", start="Dateiinformationen"), "der Editor schließt")
+        aus = subprocess.run([cli(binary), "--data", p.daten, "tags", lied], env=p.env, check=True,
+                             capture_output=True, text=True).stdout
+        if "Title: Unter allen Namen" not in aus or os.stat(lied).st_nlink != 2:
+            raise Fehler(f"nicht unter beiden Namen gespeichert: {aus}")
+
+        suchen(p, "aus")
+        warte(lambda: any("Köln" in z for z in zeilen(p)), "der Treffer der M4A-Datei")
+        klick(finde(h, "push button", "Datei Info / TAG-Editor"))
+        e = p.fenster("dialog", "Dateiinformationen / Tageditor")
+        zeile = warte(lambda: finde(e, "label", "Nur lesen"), "die Zeile Nur lesen")
+        if "das Format kann diesen Tag nicht schreiben (M4A)" not in (zeile.queryText().getText(0, -1)
+                                                                      if zeile.queryText() else zeile.name):
+            raise Fehler("die Zeile sagt nicht, warum")
+        p.bild("m4a_nur_lesen")
+        klick(finde(e, "push button", "Abbruch"))
+        warte(lambda: p.kein_fenster("dialog", start="Dateiinformationen"), "der Editor schließt")
+        if open(m4a, "rb").read() != m4a_vorher:
+            raise Fehler("die M4A-Datei wurde verändert")
+
+
 def playlisten_zeilen(pl):
     tabelle = finde(pl, "table", "Playliste")
     return [c.name.strip() for c in alle(tabelle, "table cell") if c.name and c.name.strip()]
@@ -428,6 +475,7 @@ def test_album_explorer_docked_shows_an_album(binary, shots):
 
 if __name__ == "__main__":
     main([test_build_pause_resume_abort, test_build_with_log_closes_with_schliessen, test_tag_editor_edit_and_ok,
+          test_tag_editor_asks_for_further_names_and_shows_m4a_read_only,
           test_sort_descending_with_the_mouse, test_second_start_searches_from_the_search_cache,
           test_delete_goes_to_the_trash, test_typing_an_index_name_asks_once,
           test_playlist_from_hits_survives_a_restart, test_playlist_export_through_its_menu,
