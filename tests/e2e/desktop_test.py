@@ -278,9 +278,14 @@ def test_tag_editor_asks_for_further_names_and_shows_m4a_read_only(binary, shots
         m4a_vorher = open(m4a, "rb").read()
         index_anlegen(binary, p, anzahl=0)
         p.starten()
-        suchen(p, "Zweiter")
-        warte(lambda: len(zeilen(p)) >= 1, "der Treffer")
+        suchen(p, "*")
+        warte(lambda: len(zeilen(p)) >= 3, "die drei Treffer")
         h = hauptfenster(p)
+
+        def treffer(teil):
+            tabelle = finde(h, "table", "Suchergebnis")
+            return next(c for c in alle(tabelle, "table cell") if c.name and teil in c.name)
+        klick(treffer("Zweiter"))
         klick(finde(h, "push button", "Datei Info / TAG-Editor"))
         e = p.fenster("dialog", "Dateiinformationen / Tageditor")
         titel = warte(lambda: finde(e, "text", "Titel"), "das Feld Titel")
@@ -296,14 +301,12 @@ def test_tag_editor_asks_for_further_names_and_shows_m4a_read_only(binary, shots
         if "Title: Unter allen Namen" not in aus or os.stat(lied).st_nlink != 2:
             raise Fehler(f"nicht unter beiden Namen gespeichert: {aus}")
 
-        suchen(p, "aus")
-        warte(lambda: any("Köln" in z for z in zeilen(p)), "der Treffer der M4A-Datei")
+        klick(treffer("Köln"))
         klick(finde(h, "push button", "Datei Info / TAG-Editor"))
         e = p.fenster("dialog", "Dateiinformationen / Tageditor")
         zeile = warte(lambda: finde(e, "label", "Nur lesen"), "die Zeile Nur lesen")
-        if "das Format kann diesen Tag nicht schreiben (M4A)" not in (zeile.queryText().getText(0, -1)
-                                                                      if zeile.queryText() else zeile.name):
-            raise Fehler("die Zeile sagt nicht, warum")
+        if zeile.description != "Nur lesen: das Format kann diesen Tag nicht schreiben (M4A)":
+            raise Fehler(f"die Zeile sagt nicht, warum: {zeile.description!r}")
         p.bild("m4a_nur_lesen")
         klick(finde(e, "push button", "Abbruch"))
         warte(lambda: p.kein_fenster("dialog", start="Dateiinformationen"), "der Editor schließt")

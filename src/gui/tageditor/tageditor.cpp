@@ -586,6 +586,7 @@ void TTageditor::zeigen() {
     tabs_->setCurrentIndex(i >= 0 ? i : 0);
     tabs_->setVisible(tabs_->count() > 0);
     nur_lesen_->setText(qs(e_.nur_lesen));
+    nur_lesen_->setAccessibleDescription(qs(e_.nur_lesen)); // what a screen reader says after the name
     nur_lesen_->setVisible(!e_.nur_lesen.empty());
     seite_tag_->setEnabled(e_.erweitert_schreibbar);
     seite_cover_->setEnabled(e_.erweitert_schreibbar);
