@@ -628,6 +628,7 @@ void TTageditor::zeigen() {
     wertung_->setEnabled(e_.wertung_an);
     gruppen_zeigen();
     unicode_->setChecked(e_.unicode);
+    unicode_->setEnabled(e_.erweitert_schreibbar || e_.einfach_schreibbar);
 
     const kk::tags::RTagEditExt *ext = e_.ext();
     position_->setVisible(ext && !ext->i_posinf.empty());

@@ -92,7 +92,21 @@ int kill_harness_laufen(const KillLauf &lauf, std::mt19937_64 &rnd) {
 
     int alt = 0, komplett = 0, zerrissen = 0, fertig_vor_kill = 0, nachgeholt = 0;
     std::size_t reste = 0, uebrig = 0;
-    std::uniform_int_distribution<long long> verzug(0, dauer_us + dauer_us / 5);
+    // A rewrite in a forked child takes less than the first one in this process (caches are warm): the kills are
+    // spread over the shortest of three such rewrites, so most of them land while it is at work.
+    for (int i = 0; i < 3 && !inplace; ++i) {
+        anlegen();
+        lauf.vorbereiten();
+        const auto a = std::chrono::steady_clock::now();
+        const pid_t pid = ::fork();
+        if (pid == 0)
+            ::_exit(lauf.schreiber(pfad) ? 0 : 1);
+        ::waitpid(pid, nullptr, 0);
+        dauer_us = std::min<long long>(
+            dauer_us,
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - a).count());
+    }
+    std::uniform_int_distribution<long long> verzug(0, dauer_us + dauer_us / 10);
     for (int i = 0; i < lauf.runs; ++i) {
         anlegen();
         lauf.vorbereiten();
