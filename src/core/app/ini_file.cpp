@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/files.h"
+#include "platform/regular_open.h"
 #include "platform/text.h"
 
 namespace kk::app {
@@ -153,7 +154,7 @@ std::optional<IniFile> IniFile::laden(const std::string &pfad, bool *vorhanden, 
         *vorhanden = da;
     if (!da)
         return IniFile();
-    auto inhalt = platform::read_file(pfad, fehler);
+    auto inhalt = platform::read_regular_file(pfad, fehler);
     if (!inhalt)
         return std::nullopt;
     return parse(*inhalt);

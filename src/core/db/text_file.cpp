@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "platform/regular_open.h"
 
 namespace kk::db {
 
@@ -12,9 +13,14 @@ static std::runtime_error io_error(const std::string &name, int err) {
 }
 
 TTextFileReader::TTextFileReader(const std::string &filename) {
-    frtext_.reset(std::fopen(filename.c_str(), "rb"));
+    std::string fehler;
+    platform::FileHandle f = platform::open_regular(filename, &fehler);
+    if (!f.valid())
+        throw std::runtime_error(fehler);
+    frtext_.reset(::fdopen(f.fd(), "rb"));
     if (!frtext_.get())
         throw io_error(filename, errno);
+    f.release();
     unsigned char bom[3] = {0, 0, 0};
     const std::size_t n = std::fread(bom, 1, 3, frtext_.get());
     if (n != 3 || bom[0] != 0xEF || bom[1] != 0xBB || bom[2] != 0xBF)

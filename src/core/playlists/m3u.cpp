@@ -7,6 +7,7 @@
 #include "media/file_types.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/regular_open.h"
 #include "platform/text.h"
 
 namespace kk::playlists {
@@ -200,7 +201,7 @@ void ansi_zeilen_zerlegen(std::string_view bytes, const Zeilenempfaenger &zeile)
 }
 
 bool ansi_zeilen_lesen(const std::string &datei, const Zeilenempfaenger &zeile, std::string &fehler) {
-    pf::FileHandle f = pf::FileHandle::open(datei, pf::FileHandle::Mode::Read, &fehler);
+    pf::FileHandle f = pf::open_regular(datei, &fehler);
     if (!f.valid())
         return false;
     Zeilenteiler teiler(zeile);
