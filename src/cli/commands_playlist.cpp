@@ -444,6 +444,7 @@ int import_befehl(Context &ctx, const std::vector<std::string> &args) {
     // The whole list is read before the playlist changes: a list that cannot be read leaves it as it was.
     std::string fehler;
     std::optional<std::vector<std::string>> dateien;
+    pl::Lesehinweise hinweise;
     if (utf8) {
         pl::Utf8Importoptionen u;
         if (squeezebox) {
@@ -458,13 +459,15 @@ int import_befehl(Context &ctx, const std::vector<std::string> &args) {
         }
         if (linux_pfade)
             u.c1_ConvertLinux = true;
-        dateien = pl::import_utf8(liste, u, fehler);
+        dateien = pl::import_utf8(liste, u, fehler, &hinweise);
     } else {
         pl::Zeilenleser z;
         if (const auto preset = preset_fuer(lo, liste))
             z = pl::importpreset(*preset, z);
-        dateien = pl::import_ansi(liste, leser_anwenden(z, lo), fehler);
+        dateien = pl::import_ansi(liste, leser_anwenden(z, lo), fehler, {}, &hinweise);
     }
+    if (const std::string h = pl::lesehinweis_text(liste, hinweise); !h.empty())
+        ctx.dialogs.warning(h);
     if (!dateien) {
         ctx.dialogs.warning(fehler);
         return kFailed;

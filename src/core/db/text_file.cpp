@@ -29,7 +29,12 @@ TTextFileReader::TTextFileReader(const std::string &filename) {
 }
 
 std::string TTextFileReader::ReadLine() {
+    return ReadLine(std::string::npos, nullptr);
+}
+
+std::string TTextFileReader::ReadLine(std::size_t max, bool *zu_lang) {
     std::string line;
+    bool lang = false;
     for (;;) {
         const int c = std::getc(frtext_.get());
         if (c == EOF)
@@ -42,10 +47,19 @@ std::string TTextFileReader::ReadLine() {
                 std::ungetc(d, frtext_.get());
             break;
         }
+        if (lang)
+            continue;
+        if (line.size() >= max) {
+            lang = true;
+            std::string().swap(line);
+            continue;
+        }
         line.push_back(static_cast<char>(c));
     }
     if (std::ferror(frtext_.get()))
         throw std::runtime_error("Lesefehler");
+    if (zu_lang)
+        *zu_lang = lang;
     return line;
 }
 

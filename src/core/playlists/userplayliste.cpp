@@ -233,7 +233,10 @@ bool Tuserplayliste::playlisteladen(const std::string &datei, bool meldung, bool
         return false;
     }
     std::string fehler;
-    const auto gelesen = m3u_lesen(datei, fehler);
+    Lesehinweise hinweise;
+    const auto gelesen = m3u_lesen(datei, fehler, &hinweise);
+    if (const std::string h = lesehinweis_text(datei, hinweise); !h.empty())
+        dialogs_.warning(h);
     if (!gelesen) {
         // The list stays as it was: nothing is emptied for a file that cannot be read.
         dialogs_.error(fehler);
