@@ -104,6 +104,17 @@ void TKopierstatus::schliessen() {
 
 // ---- The run ----
 
+std::string beendet_text(bool verschieben, std::int64_t uebertragen, std::int64_t nicht_uebertragen) {
+    const char *was = verschieben ? "verschoben" : "kopiert";
+    return std::string(text_log_beendet) + ": " + std::to_string(uebertragen) + " Datei(en) " + was + ", " +
+           std::to_string(nicht_uebertragen) + " nicht " + was;
+}
+
+std::string nicht_uebertragen_text(bool verschieben, std::int64_t nicht_uebertragen) {
+    return std::to_string(nicht_uebertragen) + " Datei(en) wurden nicht " + (verschieben ? "verschoben" : "kopiert") +
+           ". Die Gründe stehen im Protokoll des Statusfensters.";
+}
+
 struct TDateicopy::Lauf {
     Lauf(Kopierfenster *f, ui::StatusLog &l) : fenster(f), log(l) {}
 
@@ -296,7 +307,7 @@ std::optional<Kopierbilanz> TDateicopy::kopierenstarten(Kopierfenster &fenster) 
     }
     fenster.pause_anbieten(false);
     log.add_log("");
-    log.add_log(text_log_beendet);
+    log.add_log(beendet_text(verschieben, lauf.bilanz.uebertragen, lauf.bilanz.nicht_uebertragen()));
     return lauf.bilanz;
 }
 
@@ -319,8 +330,11 @@ void TDateicopy::zeile_uebertragen(Lauf &lauf, std::int64_t zeile) {
     v.ziel = lauf.ordner + std::string(pf::extract_file_name(roh));
     v.quelle = roh;
     // A file of a web index not downloaded yet: its download starts (once) and the file is left out.
-    if (!player::dateibereitstellen(v.quelle, konfig_.DOWNLOADDIR, shell))
+    if (!player::dateibereitstellen(v.quelle, konfig_.DOWNLOADDIR, shell)) {
+        lauf.log.add_log(text_log_nicht_bereit + v.quelle);
+        ++lauf.bilanz.nicht_bereit;
         return;
+    }
     const std::string echt = lauf.echter_pfad(v.quelle);
     const std::optional<pf::FileIdentity> id = pf::file_identity(v.quelle);
     std::optional<std::size_t> frueher;
@@ -377,7 +391,10 @@ void TDateicopy::uebertragen(Lauf &lauf, std::size_t i) {
         ++lauf.bilanz.schon_da;
         break;
     case pf::TransferStatus::Aborted:
-        break; // the run says so once it notices the closed window
+        // The run says it stopped once it notices the closed window; the file is named here.
+        lauf.log.add_log(text_log_nicht_fertig + v.quelle);
+        ++lauf.bilanz.nicht_fertig;
+        break;
     default:
         fehler_melden(lauf.log, text_log_kopierfehler, v.quelle, t.error);
         ++lauf.bilanz.fehler;

@@ -65,6 +65,14 @@ inline constexpr const char *text_log_kopierfehler = "Fehler beim Kopieren der D
 inline constexpr const char *text_log_loeschfehler = "Fehler beim Löschen der Datei:";
 inline constexpr const char *text_log_index_nicht_angepasst = "Index nicht angepasst:";
 inline constexpr const char *text_grund_veraendert = "Die Datei wurde während des Verschiebens verändert.";
+// A file of a web index whose download has only been started now.
+inline constexpr const char *text_log_nicht_bereit = "Datei ist noch nicht heruntergeladen (Download gestartet):";
+// The file being copied when the run was stopped.
+inline constexpr const char *text_log_nicht_fertig = "Nicht kopiert (Vorgang abgebrochen):";
+// The end line's counts: "*** Kopiervorgang beendet: 6 Datei(en) kopiert, 27 nicht kopiert".
+std::string beendet_text(bool verschieben, std::int64_t uebertragen, std::int64_t nicht_uebertragen);
+// What the window shows at the end when files did not arrive.
+std::string nicht_uebertragen_text(bool verschieben, std::int64_t nicht_uebertragen);
 // Its pause button while files are copied.
 inline constexpr const char *text_pause = "Pause      ";
 inline constexpr const char *text_weiter = "Weiter     ";
@@ -138,7 +146,11 @@ struct Kopierbilanz {
     std::int64_t schon_da = 0;        // files that were in the target folder already
     std::int64_t index_angepasst = 0; // rows pointed at the new place
     std::int64_t index_nicht_angepasst = 0;
+    std::int64_t nicht_bereit = 0; // web-index files whose download was only started
+    std::int64_t nicht_fertig = 0; // the file being copied when the run was stopped
     bool abgebrochen = false;
+    // Every file that was taken up and did not arrive; each is named with its reason in the log.
+    std::int64_t nicht_uebertragen() const { return fehler + schon_da + nicht_bereit + nicht_fertig; }
 };
 
 class TDateicopy {
