@@ -408,48 +408,68 @@ void TDateicopy::ausstehende_abschliessen(Lauf &lauf) {
     std::string syncfehler;
     const bool synchron = pf::sync_file_system(
         lauf.ordner, [this, &lauf](std::uint64_t k, std::uint64_t g) { return fortschritt(lauf, k, g); }, &syncfehler);
-    for (const std::size_t i : lauf.ausstehend) {
-        Vorgang &v = lauf.vorgaenge[i];
-        v.stand = Vorgang::Stand::Fehler;
-        if (!synchron) {
+    if (!synchron) {
+        for (const std::size_t i : lauf.ausstehend) {
+            Vorgang &v = lauf.vorgaenge[i];
+            v.stand = Vorgang::Stand::Fehler;
             // Copies that may not have reached the disk are no reason to delete anything.
             if (const auto id = pf::file_identity(v.ziel); id && id->dev == v.ziel_id.dev && id->ino == v.ziel_id.ino)
                 pf::remove_file(v.ziel);
             fehler_melden(lauf.log, text_log_kopierfehler, v.quelle, syncfehler);
             ++lauf.bilanz.fehler;
-            continue;
+            v.zeilen.clear();
         }
+        lauf.ausstehend.clear();
+        lauf.ausstehend_bytes = 0;
+        return;
+    }
+    // The rows point at the complete copies, on disk, before any source is deleted: a process killed in between
+    // leaves a second copy of a file, never a row that points nowhere.
+    if (lauf.index_anpassen) {
+        for (const std::size_t i : lauf.ausstehend)
+            for (const std::int64_t z : lauf.vorgaenge[i].zeilen)
+                if (index_folgen(lauf, lauf.vorgaenge[i], z))
+                    lauf.vorgaenge[i].gefolgt.push_back(z);
+        liste_.db().db_flush();
+    }
+    for (const std::size_t i : lauf.ausstehend) {
+        Vorgang &v = lauf.vorgaenge[i];
+        v.stand = Vorgang::Stand::Fehler;
+        if (vor_quelle_loeschen_fuer_tests)
+            vor_quelle_loeschen_fuer_tests(v.quelle);
         std::string grund;
-        switch (pf::finish_move(v.quelle, v.quelle_id, v.ziel, v.ziel_id, &grund)) {
-        case pf::TransferStatus::Ok:
+        const pf::TransferStatus s = pf::finish_move(v.quelle, v.quelle_id, v.ziel, v.ziel_id, &grund);
+        if (s == pf::TransferStatus::Ok) {
             v.stand = Vorgang::Stand::Fertig;
             lauf.log.add_log(v.quelle);
             ++lauf.bilanz.uebertragen;
-            for (const std::int64_t z : v.zeilen)
-                index_folgen(lauf, v, z);
-            break;
-        case pf::TransferStatus::SourceChanged:
-            fehler_melden(lauf.log, text_log_kopierfehler, v.quelle, text_grund_veraendert);
+        } else {
+            if (s == pf::TransferStatus::SourceChanged)
+                fehler_melden(lauf.log, text_log_kopierfehler, v.quelle, text_grund_veraendert);
+            else
+                fehler_melden(lauf.log, text_log_loeschfehler, v.quelle, grund);
             ++lauf.bilanz.fehler;
-            break;
-        default:
-            fehler_melden(lauf.log, text_log_loeschfehler, v.quelle, grund);
-            ++lauf.bilanz.fehler;
-            break;
+            // The file stays where it was: so do its rows.
+            for (const std::int64_t z : v.gefolgt)
+                if (indexpfadsetzen(z, v.quelle, &lauf.log))
+                    --lauf.bilanz.index_angepasst;
         }
         v.zeilen.clear();
+        v.gefolgt.clear();
     }
     lauf.ausstehend.clear();
     lauf.ausstehend_bytes = 0;
 }
 
-void TDateicopy::index_folgen(Lauf &lauf, const Vorgang &vorgang, std::int64_t zeile) {
+bool TDateicopy::index_folgen(Lauf &lauf, const Vorgang &vorgang, std::int64_t zeile) {
     if (!lauf.index_anpassen || !vorgang.verschoben)
-        return;
-    if (indexpfadsetzen(zeile, vorgang.ziel, &lauf.log))
+        return false;
+    if (indexpfadsetzen(zeile, vorgang.ziel, &lauf.log)) {
         ++lauf.bilanz.index_angepasst;
-    else
-        ++lauf.bilanz.index_nicht_angepasst;
+        return true;
+    }
+    ++lauf.bilanz.index_nicht_angepasst;
+    return false;
 }
 
 bool TDateicopy::fortschritt(Lauf &lauf, std::uint64_t kopiert, std::uint64_t gesamt) {

@@ -165,6 +165,8 @@ public:
     player::Shell shell = player::standard_shell();
     // Free bytes in a folder (tests put a full disk here).
     std::function<std::optional<std::uint64_t>(const std::string &ordner)> freier_platz = platform::free_space;
+    // Test aid: called just before a moved file's source is deleted (where a killed process would stop).
+    std::function<void(const std::string &quelle)> vor_quelle_loeschen_fuer_tests;
 
     // --- The window's state ---
     Kopierauswahl auswahl = Kopierauswahl::NurAktuelle;
@@ -204,7 +206,8 @@ private:
         bool verschoben = false;
         platform::FileIdentity quelle_id, ziel_id;
         std::uint64_t bytes = 0;
-        std::vector<std::int64_t> zeilen; // rows whose index entry follows once the move is done
+        std::vector<std::int64_t> zeilen;  // rows whose index entry follows once the move is done
+        std::vector<std::int64_t> gefolgt; // rows pointed at the target before the source goes
     };
     struct Lauf;
 
@@ -215,7 +218,8 @@ private:
     void uebertragen(Lauf &lauf, std::size_t vorgang);
     // Finishes the moves across file systems that wait for their sync.
     void ausstehende_abschliessen(Lauf &lauf);
-    void index_folgen(Lauf &lauf, const Vorgang &vorgang, std::int64_t zeile);
+    // True when the row now points at the file's new place.
+    bool index_folgen(Lauf &lauf, const Vorgang &vorgang, std::int64_t zeile);
     bool fortschritt(Lauf &lauf, std::uint64_t kopiert, std::uint64_t gesamt);
     void warten_solange_pausiert(Kopierfenster &fenster);
     static void fehler_melden(ui::StatusLog &log, const char *text, const std::string &quelle,

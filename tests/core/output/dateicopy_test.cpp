@@ -234,8 +234,24 @@ TEST_F(DateicopyTest, MovingAcrossFileSystemsDeletesEachSourceAfterTheSync) {
     index({{"a", datei(quelle("a b.mp3"), gross)},
            {"a zweite Zeile", quelle("a b.mp3")},
            {"c", datei(quelle("Grüße #3.ogg"), "C")}});
+    // Where a killed process would stop: the index file on disk already names the copy for every row of the source
+    // about to go (read by a second reader, as the next start would).
+    int geprueft = 0;
+    kopie.vor_quelle_loeschen_fuer_tests = [&](const std::string &q) {
+        ++geprueft;
+        kk::ui::RecordingDialogs d;
+        kk::db::TDbDynGrid leser("Leser", d);
+        ASSERT_TRUE(leser.db_init(session.indexbestand().indexverzeichnis(), {"musik"}, 9));
+        for (std::int64_t r = 0; r < leser.rowcount(); ++r) {
+            kk::db::dbrowdata z;
+            ASSERT_TRUE(leser.db_getrow(r, z));
+            EXPECT_NE(z[1], q) << "row " << r << " still names the source";
+        }
+        leser.db_done();
+    };
     const auto bilanz = alle(shm, true);
     ASSERT_TRUE(bilanz);
+    EXPECT_EQ(geprueft, 2);
     EXPECT_EQ(bilanz->uebertragen, 2);
     EXPECT_EQ(bilanz->index_angepasst, 3);
     auto zeilen = dateizeilen();
@@ -314,8 +330,9 @@ TEST_F(DateicopyTest, TheIndexStoresTheFormItsDriveAdaptationReadsBack) {
     const auto bilanz = alle(shm, true, Kopierauswahl::NurAktuelle);
     ASSERT_TRUE(bilanz);
     EXPECT_EQ(bilanz->index_nicht_angepasst, 1);
-    EXPECT_EQ(dateizeilen(), (std::vector<std::string>{(lw / "Musik" / "b.mp3").string(),
-                                                       "Index nicht angepasst:" + (shm / "b.mp3").string()}));
+    // The row is pointed (here: tried) before the source goes, so its line comes first.
+    EXPECT_EQ(dateizeilen(), (std::vector<std::string>{"Index nicht angepasst:" + (shm / "b.mp3").string(),
+                                                       (lw / "Musik" / "b.mp3").string()}));
     EXPECT_EQ(gespeichert("b"), "D:\\Musik\\b.mp3");
     EXPECT_TRUE(pf::file_exists((shm / "b.mp3").string()));
 }
