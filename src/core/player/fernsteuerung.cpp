@@ -87,6 +87,19 @@ std::int32_t TKK_WMSAPI::ankunft(std::uint32_t wparam, std::int32_t lparam, bool
     return ergebnis;
 }
 
+bool Aufruferpruefung::eigener(const std::string &verbindung) {
+    if (const auto it = bekannt_.find(verbindung); it != bekannt_.end())
+        return it->second;
+    const std::optional<std::uint32_t> uid = abfrage_ ? abfrage_(verbindung) : std::nullopt;
+    const bool eigen = uid && *uid == eigene_uid_;
+    // Connection names are not reused; a full table is simply started afresh.
+    if (bekannt_.size() >= max_verbindungen)
+        bekannt_.clear();
+    if (uid)
+        bekannt_.emplace(verbindung, eigen);
+    return eigen;
+}
+
 std::int32_t TKK_WMSAPI::ExtEvent(std::uint32_t wparam, std::int32_t lparam) {
     return ankunft(wparam, lparam, true);
 }
