@@ -185,7 +185,8 @@ struct Playlistlauf {
     bool laden() {
         if (aendernd) {
             // Held until the command ends: the window cannot load the list in between and later save over it.
-            if (!liste.default_halten()) {
+            // A folder that cannot hold the lock file is no reason to refuse: the save says what is wrong.
+            if (!liste.default_halten() && liste.default_gehalten().gehalten) {
                 ctx.dialogs.error(pl::text_playliste_gehalten);
                 return false;
             }
