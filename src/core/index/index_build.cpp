@@ -11,7 +11,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -24,6 +23,7 @@
 #include "platform/escape.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/regular_open.h"
 #include "platform/text.h"
 #include "ui/dialogs.h"
 
@@ -494,7 +494,7 @@ bool TIndexerstellung::index_erstellen(const std::string &indexname, bool schnel
             // The file of another process is never taken away from it.
             std::string neu = ordner + name + db::TDbDynGrid::getdbfileext();
             if (neben_dem_alten) {
-                alt_gesperrt = pf::FileHandle(::open(datei.c_str(), O_RDONLY | O_CLOEXEC));
+                alt_gesperrt = pf::open_regular(datei);
                 if (alt_gesperrt.valid() && ::flock(alt_gesperrt.fd(), LOCK_EX | LOCK_NB) != 0)
                     throw Schreibabbruch(gesperrt_text);
                 std::error_code ec;
