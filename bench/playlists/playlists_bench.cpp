@@ -125,6 +125,27 @@ void BM_Laden100000(benchmark::State &state) {
     state.counters["eintraege"] = static_cast<double>(p.anzahl());
 }
 
+// A list with one very long line (20, 40, 80 MB): the time must grow with the length, not with its square; the
+// line is left out as too long.
+void BM_LangeZeile(benchmark::State &state) {
+    const std::string datei = ordner() + "/lang.m3u";
+    const auto mb = static_cast<std::size_t>(state.range(0));
+    {
+        std::ofstream out(datei, std::ios::binary);
+        out << "#EXTM3U\r\n/a.mp3\r\n" << std::string(mb << 20, 'x') << "\r\n/b.mp3\r\n";
+    }
+    for (auto _ : state) {
+        std::string fehler;
+        playlists::Lesehinweise h;
+        benchmark::DoNotOptimize(playlists::m3u_lesen(datei, fehler, &h));
+        if (h.zu_lang != 1)
+            state.SkipWithError("lange Zeile nicht übergangen");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(mb << 20));
+    fs::remove(datei);
+}
+BENCHMARK(BM_LangeZeile)->Arg(20)->Arg(40)->Arg(80)->Unit(benchmark::kMillisecond);
+
 // The three steps of loading on their own: reading the file, parsing it, filling the grid.
 void BM_LadenLesen(benchmark::State &state) {
     const std::string datei = laden_umgebung().session.playliste().defaultdatei();

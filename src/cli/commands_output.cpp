@@ -36,11 +36,12 @@ public:
             return;
         }
         melden();
-        if (zeile.empty() || zeile == " " || zeile == out::text_log_kopf || zeile == out::text_log_beendet ||
+        if (zeile.empty() || zeile == " " || zeile == out::text_log_kopf || zeile.starts_with(out::text_log_beendet) ||
             zeile == out::text_log_abgebrochen)
             return;
         for (const char *fehler :
-             {out::text_log_kopierfehler, out::text_log_loeschfehler, out::text_log_index_nicht_angepasst}) {
+             {out::text_log_kopierfehler, out::text_log_loeschfehler, out::text_log_index_nicht_angepasst,
+              out::text_log_nicht_bereit, out::text_log_nicht_fertig}) {
             if (zeile.starts_with(fehler)) {
                 meldung_ = pf::escape_control(zeile);
                 return;

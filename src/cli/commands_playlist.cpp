@@ -176,11 +176,23 @@ std::optional<pl::Preset> preset_fuer(const Leseroptionen &o, const std::string 
 
 // The settings and the session over the data folder, with the default list loaded.
 struct Playlistlauf {
-    Playlistlauf(Context &ctx)
-        : ctx(ctx), cli(ctx.data_folder, ctx.dialogs, "Indexdb"), liste(cli.session.playliste()) {}
+    // `aendernd`: the command writes the default list, which it may only while no other process holds it.
+    explicit Playlistlauf(Context &ctx, bool aendernd = false)
+        : ctx(ctx), cli(ctx.data_folder, ctx.dialogs, "Indexdb"), liste(cli.session.playliste()), aendernd(aendernd) {}
 
-    // False after the message when the default list is there but cannot be read.
+    // False after the message when the default list is there but cannot be read, or when the command would change
+    // a list the desktop program holds.
     bool laden() {
+        if (aendernd) {
+            // Held until the command ends: the window cannot load the list in between and later save over it.
+            // A folder that cannot hold the lock file is no reason to refuse: the save says what is wrong.
+            if (!liste.default_halten() && liste.default_gehalten().gehalten) {
+                ctx.dialogs.error(pl::text_playliste_gehalten);
+                return false;
+            }
+        } else if (liste.default_gehalten().neuer) {
+            ctx.dialogs.warning(pl::text_playliste_neuer);
+        }
         liste.leeren();
         const std::string datei = liste.defaultdatei();
         if (!pf::path_exists(datei))
@@ -204,6 +216,7 @@ struct Playlistlauf {
     Context &ctx;
     CliSession cli;
     pl::Tuserplayliste &liste;
+    bool aendernd;
 };
 
 // ---- playlist show ----
@@ -260,7 +273,7 @@ int add(Context &ctx, const std::vector<std::string> &args) {
     }
     if (dateien.empty())
         return falscher_aufruf(ctx.err, "playlist add: DATEI fehlt", aufruf_add);
-    Playlistlauf p(ctx);
+    Playlistlauf p(ctx, true);
     if (!p.laden())
         return kFailed;
     // All or nothing: a file that cannot be added leaves the list as it was.
@@ -314,7 +327,7 @@ int load(Context &ctx, const std::vector<std::string> &args) {
         return falscher_aufruf(ctx.err, "playlist load: " + grund.str(), aufruf_load);
     if (!datei)
         return falscher_aufruf(ctx.err, "playlist load: LISTE fehlt", aufruf_load);
-    Playlistlauf p(ctx);
+    Playlistlauf p(ctx, true);
     if (!p.laden())
         return kFailed;
     if (!p.liste.playlisteladen(absolut(*datei), true, !anhaengen)) {
@@ -369,7 +382,7 @@ int check(Context &ctx, const std::vector<std::string> &args) {
     }
     if (o.index && o.alle)
         return falscher_aufruf(ctx.err, "playlist check: --index und --all schließen sich aus", aufruf_check);
-    Playlistlauf p(ctx);
+    Playlistlauf p(ctx, true);
     if (!p.laden())
         return kFailed;
     session::Session &s = p.cli.session;
@@ -438,12 +451,13 @@ int import_befehl(Context &ctx, const std::vector<std::string> &args) {
         return falscher_aufruf(ctx.err, "playlist import: --replace, --linux und --squeezebox gelten nur mit --utf8",
                                aufruf_import);
     const std::string liste = absolut(*datei);
-    Playlistlauf p(ctx);
+    Playlistlauf p(ctx, true);
     if (!p.laden())
         return kFailed;
     // The whole list is read before the playlist changes: a list that cannot be read leaves it as it was.
     std::string fehler;
     std::optional<std::vector<std::string>> dateien;
+    pl::Lesehinweise hinweise;
     if (utf8) {
         pl::Utf8Importoptionen u;
         if (squeezebox) {
@@ -458,13 +472,15 @@ int import_befehl(Context &ctx, const std::vector<std::string> &args) {
         }
         if (linux_pfade)
             u.c1_ConvertLinux = true;
-        dateien = pl::import_utf8(liste, u, fehler);
+        dateien = pl::import_utf8(liste, u, fehler, &hinweise);
     } else {
         pl::Zeilenleser z;
         if (const auto preset = preset_fuer(lo, liste))
             z = pl::importpreset(*preset, z);
-        dateien = pl::import_ansi(liste, leser_anwenden(z, lo), fehler);
+        dateien = pl::import_ansi(liste, leser_anwenden(z, lo), fehler, {}, &hinweise);
     }
+    if (const std::string h = pl::lesehinweis_text(liste, hinweise); !h.empty())
+        ctx.dialogs.warning(h);
     if (!dateien) {
         ctx.dialogs.warning(fehler);
         return kFailed;

@@ -3,15 +3,19 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 #include "../common/subfelder.h"
 #include "cli_app.h"
 #include "cli_test_util.h"
+#include "cli_util.h"
 #include "db/dbdyngrid.h"
 #include "index/index_record.h"
 #include "platform/files.h"
+#include "playlists/userplayliste.h"
 #include "ui/recording_dialogs.h"
 
 using namespace kk::cli;
@@ -243,7 +247,12 @@ TEST_F(CliPlaylistTest, WriteFailuresAreErrors) {
     EXPECT_TRUE(r.err.starts_with("Fehler: " + standard().string() + ".")) << r.err;
     EXPECT_TRUE(r.err.ends_with("No space left on device\nWarnung: Playliste wurde nicht gespeichert!\n")) << r.err;
     EXPECT_EQ(bytes(standard()), "#EXTM3U\r\n#EXTINF:0,Alt |\r\n/m/alt.mp3\r\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(up), fs::directory_iterator()), 1);
+    // No temporary file: the list and the lock file of the one-writer rule.
+    std::vector<std::string> namen;
+    for (const auto &e : fs::directory_iterator(up))
+        namen.push_back(e.path().filename().string());
+    std::sort(namen.begin(), namen.end());
+    EXPECT_EQ(namen, (std::vector<std::string>{".Default.m3u.sperre", "Default.m3u"}));
     EXPECT_EQ(::umount(up.c_str()), 0);
 }
 
@@ -367,6 +376,52 @@ TEST_F(CliPlaylistTest, CheckRepairsThroughTheIndex) {
 }
 
 // ---- import ----
+
+// The desktop program and the command line on one data folder: while the window holds the default list, every
+// command that would change it fails and says why (the file stays as it was), and "show" says when the window
+// holds entries the file does not have yet. Once the window has saved and ended, the commands work again.
+TEST_F(CliPlaylistTest, WhileTheWindowHoldsTheListCommandsDoNotChangeIt) {
+    liste("#EXTM3U\r\n#EXTINF:0,Alt |\r\n" + musik("notag.mp3") + "\r\n");
+    schreiben(root / "andere.m3u", "#EXTM3U\r\n" + musik("remix.mp3") + "\r\n");
+    schreiben(root / "liste.txt", musik("remix.mp3") + "\r\n");
+    const std::string vorher = bytes(standard());
+    kk::ui::RecordingDialogs fensterdialoge;
+    auto fenster = std::make_unique<kk::cli::CliSession>((root / "data").string(), fensterdialoge);
+    kk::playlists::Tuserplayliste &pl = fenster->session.playliste();
+    ASSERT_TRUE(pl.default_halten());
+    pl.defaultladen();
+
+    CliRun r = run({"playlist", "show"});
+    EXPECT_EQ(r.status, kOk) << r.err;
+    EXPECT_EQ(r.err, "1 Dat.\n"); // nothing newer in the window yet
+    pl.dateihinzufuegen(musik("other_song.mp3"), false);
+    r = run({"playlist", "show"});
+    EXPECT_EQ(r.status, kOk) << r.err;
+    EXPECT_EQ(r.err, "Warnung: " + std::string(kk::playlists::text_playliste_neuer) + "\n1 Dat.\n");
+
+    const std::vector<std::vector<std::string>> aendernd = {
+        {"playlist", "add", musik("remix.mp3")},
+        {"playlist", "load", (root / "andere.m3u").string()},
+        {"playlist", "import", (root / "liste.txt").string()},
+        {"playlist", "check"},
+    };
+    for (const auto &befehl : aendernd) {
+        SCOPED_TRACE(befehl[1]);
+        r = run(befehl);
+        EXPECT_EQ(r.status, kFailed);
+        EXPECT_EQ(r.err, "Fehler: " + std::string(kk::playlists::text_playliste_gehalten) + "\n");
+        EXPECT_EQ(bytes(standard()), vorher);
+    }
+
+    // The window ends: its entries are saved, the list is free again.
+    ASSERT_TRUE(pl.defaultspeichern());
+    fenster.reset();
+    r = run({"playlist", "add", musik("remix.mp3")});
+    EXPECT_EQ(r.status, kOk) << r.err;
+    r = run({"playlist", "show"});
+    EXPECT_EQ(zeilen(r.out).size(), 3u) << r.out;
+    EXPECT_EQ(r.err, "3 Dat.\n");
+}
 
 TEST_F(CliPlaylistTest, ImportReplacesTheListOnlyOnceTheListIsRead) {
     liste("#EXTM3U\r\n#EXTINF:0,Alt |\r\n/m/alt.mp3\r\n");

@@ -99,6 +99,13 @@ private slots:
             << true << false << QRect(1100, 50, 600, 300) << 1;
         QTest::newRow("scaled keys on the plain monitor") << "HEIGHT_SCALED=450\nWIDTH_SCALED=900\n"
                                                           << true << false << QRect(100, 100, 900, 450) << 0;
+        // Numbers no window can have: fitted to the work area, with no arithmetic overflowing on the way.
+        QTest::newRow("the largest numbers fill the work area")
+            << "TOP=2147483647\nLEFT=2147483647\nHEIGHT=2147483647\nWIDTH=2147483647\n"
+            << false << false << bereich(0) << 0;
+        QTest::newRow("the largest scaled numbers on the dense monitor")
+            << "MONITOR=1\nTOP=-2147483648\nLEFT=-2147483648\nHEIGHT_SCALED=2147483647\nWIDTH_SCALED=2147483647\n"
+            << true << false << bereich(1) << 1;
     }
     void restore() {
         QFETCH(QString, sektion);

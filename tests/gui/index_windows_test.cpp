@@ -395,7 +395,10 @@ private slots:
         QCOMPARE(pausentext, QStringLiteral("Weiter     "));
         QVERIFY(balken_grau);
         QCOMPARE(f.btnPause->text(), QStringLiteral("Pause      "));
-        QCOMPARE(dialogs_.last_text(), std::string("Index erstellen/aktualisieren abgebrochen"));
+        // A first build: what was read stays, and the message says the index is incomplete.
+        QCOMPARE(dialogs_.last_text(),
+                 std::string("Index erstellen/aktualisieren abgebrochen\n\rDer neue Index ist "
+                             "unvollständig: er enthält nur die bis dahin eingelesenen Dateien."));
         QVERIFY(!f.isVisible());
         // The rows written before the abort stay in the index.
         const std::int64_t zeilen = u.zeilen("Viele");

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -245,12 +246,14 @@ private slots:
             QVERIFY(geladen->section_exists("FORM_Mainform"));
         }
         QVERIFY(dialogs_.entries().empty());
-        // The next start finds the window where it was left.
+        // The next start finds the window where it was left, as far as the screen holds it (a stored size is
+        // fitted to the screen; the window's minimum size still wins).
         p_.reset();
         w_ = nullptr;
         state_ = start(QString::fromStdString(data_));
         fenster_bauen();
-        QCOMPARE(w_->size(), gross);
+        const QSize bereich = w_->screen()->availableGeometry().size();
+        QCOMPARE(w_->size(), gross.boundedTo(bereich).expandedTo(w_->minimumSize()));
     }
 
     void noIndexShowsPlaceholderAndOffersToCreateOne() {

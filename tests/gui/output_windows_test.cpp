@@ -173,7 +173,12 @@ private slots:
         QVERIFY2(l.contains(gui::qs(a_->medium("eins.mp3"))), qPrintable(l.join('|')));
         QVERIFY(l.contains(QStringLiteral("Fehler beim Kopieren der Datei:") + gui::qs(a_->medium("drei.mp3"))));
         QCOMPARE(l.mid(0, 4), (QStringList{QString(), QStringLiteral("Dateien Kopieren/Verschieben"), " ", " "}));
-        QCOMPARE(l.mid(l.size() - 2), (QStringList{QString(), QStringLiteral("*** Kopiervorgang beendet")}));
+        QCOMPARE(l.mid(l.size() - 2),
+                 (QStringList{QString(),
+                              QStringLiteral("*** Kopiervorgang beendet: 1 Datei(en) kopiert, 1 nicht kopiert")}));
+        // What did not arrive is said once more at the end.
+        QCOMPARE(a_->dialogs.texts_of(ui::MessageKind::Warning).back(),
+                 std::string("1 Datei(en) wurden nicht kopiert. Die Gründe stehen im Protokoll des Statusfensters."));
         QVERIFY(status->btnPause->isHidden());
         QCOMPARE(status->ProgressBar->value(), status->ProgressBar->maximum());
         status->close();
@@ -214,8 +219,9 @@ private slots:
         });
         QVERIFY(geschlossen);
         const QStringList l = zeilen(status);
-        QCOMPARE(l.mid(l.size() - 4), (QStringList{QString(), QStringLiteral("*** Vorgang abgebrochen"), QString(),
-                                                   QStringLiteral("*** Kopiervorgang beendet")}));
+        QCOMPARE(l.mid(l.size() - 4, 3),
+                 (QStringList{QString(), QStringLiteral("*** Vorgang abgebrochen"), QString()}));
+        QVERIFY2(l.last().startsWith(QStringLiteral("*** Kopiervorgang beendet: ")), qPrintable(l.last()));
         const auto kopiert = inhalt(z);
         QVERIFY2(!kopiert.empty() && kopiert.size() < 4, std::to_string(kopiert.size()).c_str());
         for (const std::string &d : kopiert) // whole files only, no leftovers of the stopped one
@@ -259,7 +265,8 @@ private slots:
         QCOMPARE(waehrend1, waehrend2);
         QVERIFY(waehrend1 < 4);
         QCOMPARE(inhalt(z).size(), std::size_t(4));
-        QCOMPARE(zeilen(status).last(), QStringLiteral("*** Kopiervorgang beendet"));
+        QCOMPARE(zeilen(status).last(),
+                 QStringLiteral("*** Kopiervorgang beendet: 4 Datei(en) kopiert, 0 nicht kopiert"));
         QVERIFY(status.btnPause->isHidden());
     }
 

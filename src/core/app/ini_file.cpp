@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/files.h"
+#include "platform/regular_open.h"
 #include "platform/text.h"
 
 namespace kk::app {
@@ -153,7 +154,7 @@ std::optional<IniFile> IniFile::laden(const std::string &pfad, bool *vorhanden, 
         *vorhanden = da;
     if (!da)
         return IniFile();
-    auto inhalt = platform::read_file(pfad, fehler);
+    auto inhalt = platform::read_regular_file(pfad, fehler);
     if (!inhalt)
         return std::nullopt;
     return parse(*inhalt);
@@ -179,11 +180,34 @@ bool IniFile::speichern(const std::string &pfad, std::string *fehler) const {
 }
 
 std::size_t IniFile::sektion_finden(std::string_view sektion) const {
-    const std::string gesucht = platform::trim_copy(sektion);
-    for (std::size_t i = 0; i < zeilen_.size(); ++i)
-        if (zeilen_[i].art == Art::Sektion && platform::iequals_ascii(zeilen_[i].name, gesucht))
-            return i;
-    return std::string::npos;
+    if (!sektionen_gueltig_) {
+        sektionen_.clear();
+        for (std::size_t i = 0; i < zeilen_.size(); ++i)
+            if (zeilen_[i].art == Art::Sektion)
+                sektionen_.emplace(platform::ascii_upper(zeilen_[i].name), i); // the first one stays
+        sektionen_gueltig_ = true;
+    }
+    const auto it = sektionen_.find(platform::ascii_upper(platform::trim(sektion)));
+    return it == sektionen_.end() ? std::string::npos : it->second;
+}
+
+std::size_t IniFile::doppelte_sektionen_entfernen() {
+    std::unordered_map<std::string, bool> gesehen;
+    std::vector<Zeile> behalten;
+    behalten.reserve(zeilen_.size());
+    std::size_t entfernt = 0;
+    bool weg = false;
+    for (auto &z : zeilen_) {
+        if (z.art == Art::Sektion) {
+            weg = !gesehen.emplace(platform::ascii_upper(z.name), true).second;
+            entfernt += weg ? 1 : 0;
+        }
+        if (!weg)
+            behalten.push_back(std::move(z));
+    }
+    zeilen_ = std::move(behalten);
+    geaendert();
+    return entfernt;
 }
 
 std::size_t IniFile::sektion_ende(std::size_t kopf) const {
@@ -239,6 +263,7 @@ void IniFile::zeile_einfuegen(std::size_t pos, std::string text) {
     z.ende = zeilenende_;
     einordnen(z);
     zeilen_.insert(zeilen_.begin() + static_cast<std::ptrdiff_t>(pos), std::move(z));
+    geaendert();
 }
 
 void IniFile::write_string(std::string_view sektion, std::string_view schluessel, std::string_view wert) {
@@ -258,7 +283,7 @@ void IniFile::write_string(std::string_view sektion, std::string_view schluessel
     }
     std::size_t i = schluessel_finden(kopf, name);
     if (i != std::string::npos) {
-        zeilen_[i].text = zeile;
+        zeilen_[i].text = zeile; // a key line stays a key line: the section index holds
         einordnen(zeilen_[i]);
         return;
     }
@@ -285,6 +310,7 @@ bool IniFile::delete_key(std::string_view sektion, std::string_view schluessel) 
     if (i == std::string::npos)
         return false;
     zeilen_.erase(zeilen_.begin() + static_cast<std::ptrdiff_t>(i));
+    geaendert();
     return true;
 }
 
@@ -294,6 +320,7 @@ bool IniFile::erase_section(std::string_view sektion) {
         return false;
     zeilen_.erase(zeilen_.begin() + static_cast<std::ptrdiff_t>(kopf),
                   zeilen_.begin() + static_cast<std::ptrdiff_t>(sektion_ende(kopf)));
+    geaendert();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kk::app {
@@ -46,6 +47,10 @@ public:
     void write_integer(std::string_view sektion, std::string_view schluessel, std::int64_t wert);
     void write_bool(std::string_view sektion, std::string_view schluessel, bool wert);
 
+    // Removes every repeat of a section (a later header of a name already seen, with its lines): the readers never
+    // see them, the first of each name counts. Returns the number of sections removed.
+    std::size_t doppelte_sektionen_entfernen();
+
     bool delete_key(std::string_view sektion, std::string_view schluessel);
     bool erase_section(std::string_view sektion);
     bool section_exists(std::string_view sektion) const;
@@ -69,8 +74,13 @@ private:
     std::size_t sektion_ende(std::size_t kopf) const;
     std::size_t schluessel_finden(std::size_t kopf, std::string_view schluessel) const;
     void zeile_einfuegen(std::size_t pos, std::string text);
+    // Lines were inserted or removed: the section index is built anew at the next look-up.
+    void geaendert() { sektionen_gueltig_ = false; }
 
     std::vector<Zeile> zeilen_;
+    // The first header line of each section, by its name in capitals: a look-up does not walk the whole file.
+    mutable std::unordered_map<std::string, std::size_t> sektionen_;
+    mutable bool sektionen_gueltig_ = false;
     Kodierung kodierung_ = Kodierung::Ascii;
     bool bom_ = false;
     std::string zeilenende_ = "\r\n";

@@ -7,6 +7,7 @@
 #include "app/debug_log.h"
 #include "app/ini_file.h"
 #include "platform/files.h"
+#include "platform/regular_open.h"
 #include "platform/text.h"
 #include "ui/dialogs.h"
 
@@ -280,7 +281,7 @@ struct Startzeile {
 
 std::vector<Startzeile> startwerte(const std::string &datei) {
     std::vector<Startzeile> r;
-    std::istringstream in(pf::read_file(datei).value_or(""));
+    std::istringstream in(pf::read_regular_file(datei).value_or(""));
     std::string zeile;
     while (std::getline(in, zeile)) {
         if (!zeile.empty() && zeile.back() == '\r')

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/regular_open.h"
 #include "platform/text.h"
 
 namespace kk::app {
@@ -45,7 +46,7 @@ bool ist_link(const std::string &s) {
 bool ist_programm(const std::string &pfad) {
     if (!platform::file_exists(pfad) || ::access(pfad.c_str(), X_OK) != 0)
         return false;
-    auto f = platform::FileHandle::open(pfad, platform::FileHandle::Mode::Read);
+    auto f = platform::open_regular(pfad);
     if (!f.valid())
         return false;
     unsigned char kopf[4] = {};

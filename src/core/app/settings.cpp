@@ -229,6 +229,8 @@ bool konfig_laden(Konfig &k, const std::string &datenpfad, const std::string &pr
     if (!vorhanden)
         platform::write_file(pfad, "");
     konfig_aus_ini(k, *ini, programmversion);
+    // Repeated sections are never read (the first counts); they are not carried along.
+    ini->doppelte_sektionen_entfernen();
     // A file that cannot be written leaves the values of this start in memory only.
     if (platform::file_exists(pfad))
         ini->speichern(pfad);
@@ -261,6 +263,7 @@ bool konfig_speichern(const Konfig &k, const std::string &datenpfad, std::string
     if (!ini)
         return false;
     konfig_in_ini(k, *ini);
+    ini->doppelte_sektionen_entfernen();
     return ini->speichern(pfad, fehler);
 }
 

@@ -13,6 +13,7 @@
 #include "db/dbformat.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/regular_open.h"
 #include "platform/text.h"
 #include "ui/dialogs.h"
 
@@ -107,7 +108,8 @@ bool TDbDynGridFileHandler::dbf_getopenfile(const std::string &datei, dbdatei *&
     if (!entry->isopen) {
         const std::string path = platform::trim_copy(datei);
         // First attempt: read and write, writing denied to others (an exclusive advisory lock).
-        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        // Only a regular file, opened without blocking (a FIFO named like an index never holds the program).
+        int fd = platform::open_regular(path, nullptr, nullptr, true).release();
         bool ro = false;
         if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
@@ -115,7 +117,7 @@ bool TDbDynGridFileHandler::dbf_getopenfile(const std::string &datei, dbdatei *&
         }
         if (fd < 0) {
             // Second attempt: read-only, everything shared.
-            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            fd = platform::open_regular(path).release();
             ro = true;
             if (fd < 0) {
                 const int err = errno;
@@ -624,10 +626,9 @@ bool TDbDynGridFileHandler::write_or_throw(dbdatei &file, std::uint64_t offset, 
 }
 
 std::optional<TDbDynGridFileHandler::Inhaltshash> TDbDynGridFileHandler::inhaltshash(const std::string &path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    platform::FileHandle f = platform::open_regular(path);
+    if (!f.valid())
         return std::nullopt;
-    platform::FileHandle f(fd);
     const auto groesse = f.size();
     if (!groesse)
         return std::nullopt;

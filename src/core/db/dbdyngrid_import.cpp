@@ -9,6 +9,7 @@
 #include "platform/datetime.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/regular_open.h"
 #include "platform/text.h"
 #include "ui/dialogs.h"
 
@@ -56,7 +57,7 @@ bool TDBdyngridimport::checkheaderrevision(const std::string &datei, bool &istko
     }
     try {
         std::string error;
-        platform::FileHandle f = platform::FileHandle::open(datei, platform::FileHandle::Mode::Read, &error);
+        platform::FileHandle f = platform::open_regular(datei, &error);
         if (!f.valid())
             throw DbError(error);
         char head[16];
@@ -99,7 +100,7 @@ bool TDBdyngridimport::DoConvert(const std::string &datei) {
         progress_->pos(0, 100, "", false, true);
     try {
         std::string error;
-        platform::FileHandle in = platform::FileHandle::open(backup, platform::FileHandle::Mode::Read, &error);
+        platform::FileHandle in = platform::open_regular(backup, &error);
         if (!in.valid())
             throw DbError(error);
         bool header_done = false;

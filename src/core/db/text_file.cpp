@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "platform/regular_open.h"
 
 namespace kk::db {
 
@@ -12,9 +13,14 @@ static std::runtime_error io_error(const std::string &name, int err) {
 }
 
 TTextFileReader::TTextFileReader(const std::string &filename) {
-    frtext_.reset(std::fopen(filename.c_str(), "rb"));
+    std::string fehler;
+    platform::FileHandle f = platform::open_regular(filename, &fehler);
+    if (!f.valid())
+        throw std::runtime_error(fehler);
+    frtext_.reset(::fdopen(f.fd(), "rb"));
     if (!frtext_.get())
         throw io_error(filename, errno);
+    f.release();
     unsigned char bom[3] = {0, 0, 0};
     const std::size_t n = std::fread(bom, 1, 3, frtext_.get());
     if (n != 3 || bom[0] != 0xEF || bom[1] != 0xBB || bom[2] != 0xBF)
@@ -23,7 +29,12 @@ TTextFileReader::TTextFileReader(const std::string &filename) {
 }
 
 std::string TTextFileReader::ReadLine() {
+    return ReadLine(std::string::npos, nullptr);
+}
+
+std::string TTextFileReader::ReadLine(std::size_t max, bool *zu_lang) {
     std::string line;
+    bool lang = false;
     for (;;) {
         const int c = std::getc(frtext_.get());
         if (c == EOF)
@@ -36,10 +47,19 @@ std::string TTextFileReader::ReadLine() {
                 std::ungetc(d, frtext_.get());
             break;
         }
+        if (lang)
+            continue;
+        if (line.size() >= max) {
+            lang = true;
+            std::string().swap(line);
+            continue;
+        }
         line.push_back(static_cast<char>(c));
     }
     if (std::ferror(frtext_.get()))
         throw std::runtime_error("Lesefehler");
+    if (zu_lang)
+        *zu_lang = lang;
     return line;
 }
 

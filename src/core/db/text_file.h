@@ -27,6 +27,9 @@ public:
 
     // The next line without its line end (CR LF, LF or a lone CR).
     std::string ReadLine();
+    // The same, keeping at most `max` bytes: a longer line is read to its end and given back empty, with
+    // *zu_lang set.
+    std::string ReadLine(std::size_t max, bool *zu_lang);
     bool EndOfFile();
 
 private:

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/regular_open.h"
 #include "platform/text.h"
 
 namespace kk::indexing {
@@ -111,7 +112,7 @@ bool cue_lesen(const std::string &datei, Rcue &cue) {
     auto size = pf::file_size(datei);
     if (!size || *size > cue_max_bytes)
         return false;
-    auto bytes = pf::read_file(datei);
+    auto bytes = pf::read_regular_file(datei);
     if (!bytes)
         return false;
     return cue_auswerten(*bytes, datei, cue);

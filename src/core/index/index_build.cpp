@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include "app/debug_log.h"
@@ -22,6 +23,7 @@
 #include "platform/escape.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/regular_open.h"
 #include "platform/text.h"
 #include "ui/dialogs.h"
 
@@ -32,6 +34,9 @@ namespace pf = kk::platform;
 namespace md = kk::media;
 
 const char *const abbruch_text = "Index erstellen/aktualisieren abgebrochen";
+const char *const alter_bleibt_text = "Der bisherige Index ist unverändert erhalten.";
+const char *const unvollstaendig_text =
+    "Der neue Index ist unvollständig: er enthält nur die bis dahin eingelesenen Dateien.";
 
 // Ends the build; its text is only for the action log.
 class Abbruch : public std::runtime_error {
@@ -460,9 +465,22 @@ bool TIndexerstellung::index_erstellen(const std::string &indexname, bool schnel
     // Write failures and a file held by another process end the build with one message of its own.
     db.set_schreibfehler_melden(false);
     db.set_lesemodus_melden(false);
+    // A full build over an existing index writes the new one into a folder of its own and puts it in place only
+    // when it is complete: a cancelled or failed rebuild leaves the old index as it was. The old file's write lock
+    // is held meanwhile, so no other process writes to it only to see its changes replaced.
+    const bool neben_dem_alten = !schnell && pf::path_exists(datei);
+    const std::string bauordner = ordner + ".neuaufbau/";
+    std::string baudatei;
+    pf::FileHandle alt_gesperrt;
     auto aufraeumen = [&](const char *caption, const char *aktion) {
         db.set_sync_policy(db::SyncPolicy::EachChange);
         db.db_done();
+        if (!baudatei.empty()) {
+            pf::remove_file(baudatei);
+            pf::remove_file(db::TDbDynGrid::temporaerer_name(baudatei));
+            std::error_code ec;
+            std::filesystem::remove(bauordner, ec);
+        }
         db.set_schreibfehler_melden(true);
         db.set_lesemodus_melden(true);
         speicher_freigeben();
@@ -474,17 +492,25 @@ bool TIndexerstellung::index_erstellen(const std::string &indexname, bool schnel
     try {
         if (!schnell) {
             // The file of another process is never taken away from it.
-            if (pf::path_exists(datei) && db::TDbDynGrid::gesperrt(datei))
-                throw Schreibabbruch(gesperrt_text);
-            if (pf::path_exists(datei) && !pf::remove_file(datei))
-                throw std::runtime_error("Fehler beim Löschen der Datenbank " + datei);
-            const std::string neu = ordner + name + db::TDbDynGrid::getdbfileext();
+            std::string neu = ordner + name + db::TDbDynGrid::getdbfileext();
+            if (neben_dem_alten) {
+                alt_gesperrt = pf::open_regular(datei);
+                if (alt_gesperrt.valid() && ::flock(alt_gesperrt.fd(), LOCK_EX | LOCK_NB) != 0)
+                    throw Schreibabbruch(gesperrt_text);
+                std::error_code ec;
+                std::filesystem::create_directories(bauordner, ec);
+                neu = bauordner + name + db::TDbDynGrid::getdbfileext();
+                // What a killed earlier rebuild left behind.
+                pf::remove_file(neu);
+                pf::remove_file(db::TDbDynGrid::temporaerer_name(neu));
+                baudatei = neu;
+            }
             if (!db.db_createfile(neu, index_spaltenzahl, index_spalteneinstellungen(), index_inhaltstyp, {}))
                 throw Schreibabbruch(db.schreibfehler().empty() ? "Datenbank konnte nicht erstellt werden " + neu
                                                                 : db.schreibfehler());
         }
         db.db_done();
-        if (!db.db_init(ordner, {name}, bestand_.speichermodus()))
+        if (!db.db_init(baudatei.empty() ? ordner : bauordner, {name}, bestand_.speichermodus()))
             throw std::runtime_error("Fehler bei db init, möglicherweise ist der Index beschädigt. Versuchen Sie es "
                                      "erneute ohne Schnellaktualisierung");
         if (db.schreibgeschuetzt())
@@ -494,6 +520,15 @@ bool TIndexerstellung::index_erstellen(const std::string &indexname, bool schnel
         hinzufuegedurchlauf(kontext);
         db.set_sync_policy(db::SyncPolicy::EachChange);
         schreibfehler_pruefen(); // the last flush
+        if (!baudatei.empty()) {
+            db.db_done();
+            if (::rename(baudatei.c_str(), datei.c_str()) != 0)
+                throw Schreibabbruch(datei + ": " + pf::error_text(errno));
+            baudatei.clear();
+            pf::sync_folder(ordner);
+            std::error_code ec;
+            std::filesystem::remove(bauordner, ec);
+        }
         aufraeumen("Einlesen abgeschlossen", "fertig");
 
         const double minuten = (pf::to_day_value(pf::now_local()) - start) * 24 * 60;
@@ -518,14 +553,21 @@ bool TIndexerstellung::index_erstellen(const std::string &indexname, bool schnel
         }
         const std::string was = schnell ? "aktualisiert" : "erstellt";
         std::string text = "Der Index \"" + name + "\" konnte nicht " + was + " werden.\n\r" + e.what();
-        if (zaehler.entfernt + zaehler.aktualisiert + zaehler.hinzugefuegt > 0 || schnell)
+        if (neben_dem_alten)
+            text += "\n\r" + std::string(alter_bleibt_text);
+        else if (zaehler.entfernt + zaehler.aktualisiert + zaehler.hinzugefuegt > 0 || schnell)
             text += "\n\rDer Index enthält, was bis dahin geschrieben wurde:\n\r" + zaehler_text();
         dialogs.error(text);
         return false;
     } catch (const std::exception &e) {
         app::Debug_Log(e.what());
         aufraeumen("Einlesen abgebrochen", "abgebrochen");
-        dialogs.information(abbruch_text);
+        if (neben_dem_alten)
+            dialogs.information(std::string(abbruch_text) + "\n\r" + alter_bleibt_text);
+        else if (!schnell)
+            dialogs.information(std::string(abbruch_text) + "\n\r" + unvollstaendig_text);
+        else
+            dialogs.information(abbruch_text);
         return false;
     }
 }

@@ -1,11 +1,12 @@
 #include "index/ordnervorschlag.h"
 
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/regular_open.h"
 #include "platform/text.h"
 
 namespace kk::indexing {
@@ -56,7 +57,7 @@ std::string musikordner(const Vorschlagsquellen &q) {
     const std::string home = pf::exclude_trailing_separator(q.home.empty() ? pf::home_folder() : q.home);
     const std::string config =
         q.config_home.empty() ? (q.home.empty() ? pf::xdg_config_home() : home + "/.config") : q.config_home;
-    std::ifstream in(pf::path_join(config, "user-dirs.dirs"));
+    std::istringstream in(pf::read_regular_file(pf::path_join(config, "user-dirs.dirs")).value_or(""));
     std::string zeile, ordner;
     while (std::getline(in, zeile)) {
         const std::string_view z = pf::trim(zeile);

@@ -1,4 +1,5 @@
 #include "index/vorauslesen.h"
+#include "platform/regular_open.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -121,17 +122,15 @@ std::optional<Vorauslesen::Offen> Vorauslesen::nehmen(std::int64_t nummer) {
 // Opens without blocking (a FIFO named like a media file), looks at the file once, and asks for both ends; the
 // kernel reads them while this thread goes on with the next file.
 std::optional<Vorauslesen::Offen> Vorauslesen::vorbereiten(const std::string &pfad) {
-    const int fd = ::open(pfad.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    platform::RegularOpenInfo info;
+    Offen offen{platform::open_regular(pfad, nullptr, &info), 0};
+    if (!offen.datei.valid())
         return std::nullopt;
-    Offen offen{platform::FileHandle(fd), 0};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    offen.mtime = static_cast<std::int64_t>(st.st_mtime);
-    if (st.st_size > 0) {
+    const int fd = offen.datei.fd();
+    offen.mtime = info.mtime;
+    if (info.size > 0) {
         // A small file at once, a larger one at both ends.
-        const auto groesse = static_cast<std::uint64_t>(st.st_size);
+        const auto groesse = info.size;
         if (groesse <= kopf_bytes + schwanz_bytes) {
             ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
         } else {

@@ -1,4 +1,5 @@
 #include "media/byte_cursor.h"
+#include "platform/regular_open.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -153,13 +154,7 @@ std::string_view ByteCursor::all() const {
 // ---------------------------------------------------------------------------------------------------------------
 
 std::optional<BoundedFile> BoundedFile::open(const std::string &path, std::string *error) {
-    // Only regular files: opening a FIFO or device named like a media file could block or never end.
-    if (!kk::platform::file_exists(path)) {
-        if (error)
-            *error = path + ": keine Datei";
-        return std::nullopt;
-    }
-    auto handle = kk::platform::FileHandle::open(path, kk::platform::FileHandle::Mode::Read, error);
+    auto handle = kk::platform::open_regular(path, error);
     if (!handle.valid())
         return std::nullopt;
     return wrap(std::move(handle));
@@ -175,22 +170,12 @@ std::optional<BoundedFile> BoundedFile::wrap(kk::platform::FileHandle handle) {
 }
 
 std::optional<BoundedFile> BoundedFile::open_regular(const std::string &path, std::string *error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (error)
-            *error = path + ": " + kk::platform::error_text(errno);
+    kk::platform::RegularOpenInfo info;
+    auto handle = kk::platform::open_regular(path, error, &info);
+    if (!handle.valid())
         return std::nullopt;
-    }
-    kk::platform::FileHandle handle(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (error)
-            *error = path + ": keine Datei";
-        return std::nullopt;
-    }
-    // O_NONBLOCK changes nothing for reads of a regular file.
-    BoundedFile f(std::move(handle), static_cast<std::uint64_t>(st.st_size));
-    f.mtime_ = static_cast<std::int64_t>(st.st_mtime);
+    BoundedFile f(std::move(handle), info.size);
+    f.mtime_ = info.mtime;
     return f;
 }
 

@@ -104,6 +104,17 @@ void TKopierstatus::schliessen() {
 
 // ---- The run ----
 
+std::string beendet_text(bool verschieben, std::int64_t uebertragen, std::int64_t nicht_uebertragen) {
+    const char *was = verschieben ? "verschoben" : "kopiert";
+    return std::string(text_log_beendet) + ": " + std::to_string(uebertragen) + " Datei(en) " + was + ", " +
+           std::to_string(nicht_uebertragen) + " nicht " + was;
+}
+
+std::string nicht_uebertragen_text(bool verschieben, std::int64_t nicht_uebertragen) {
+    return std::to_string(nicht_uebertragen) + " Datei(en) wurden nicht " + (verschieben ? "verschoben" : "kopiert") +
+           ". Die Gründe stehen im Protokoll des Statusfensters.";
+}
+
 struct TDateicopy::Lauf {
     Lauf(Kopierfenster *f, ui::StatusLog &l) : fenster(f), log(l) {}
 
@@ -296,7 +307,7 @@ std::optional<Kopierbilanz> TDateicopy::kopierenstarten(Kopierfenster &fenster) 
     }
     fenster.pause_anbieten(false);
     log.add_log("");
-    log.add_log(text_log_beendet);
+    log.add_log(beendet_text(verschieben, lauf.bilanz.uebertragen, lauf.bilanz.nicht_uebertragen()));
     return lauf.bilanz;
 }
 
@@ -319,8 +330,11 @@ void TDateicopy::zeile_uebertragen(Lauf &lauf, std::int64_t zeile) {
     v.ziel = lauf.ordner + std::string(pf::extract_file_name(roh));
     v.quelle = roh;
     // A file of a web index not downloaded yet: its download starts (once) and the file is left out.
-    if (!player::dateibereitstellen(v.quelle, konfig_.DOWNLOADDIR, shell))
+    if (!player::dateibereitstellen(v.quelle, konfig_.DOWNLOADDIR, shell)) {
+        lauf.log.add_log(text_log_nicht_bereit + v.quelle);
+        ++lauf.bilanz.nicht_bereit;
         return;
+    }
     const std::string echt = lauf.echter_pfad(v.quelle);
     const std::optional<pf::FileIdentity> id = pf::file_identity(v.quelle);
     std::optional<std::size_t> frueher;
@@ -377,7 +391,10 @@ void TDateicopy::uebertragen(Lauf &lauf, std::size_t i) {
         ++lauf.bilanz.schon_da;
         break;
     case pf::TransferStatus::Aborted:
-        break; // the run says so once it notices the closed window
+        // The run says it stopped once it notices the closed window; the file is named here.
+        lauf.log.add_log(text_log_nicht_fertig + v.quelle);
+        ++lauf.bilanz.nicht_fertig;
+        break;
     default:
         fehler_melden(lauf.log, text_log_kopierfehler, v.quelle, t.error);
         ++lauf.bilanz.fehler;
@@ -391,48 +408,68 @@ void TDateicopy::ausstehende_abschliessen(Lauf &lauf) {
     std::string syncfehler;
     const bool synchron = pf::sync_file_system(
         lauf.ordner, [this, &lauf](std::uint64_t k, std::uint64_t g) { return fortschritt(lauf, k, g); }, &syncfehler);
-    for (const std::size_t i : lauf.ausstehend) {
-        Vorgang &v = lauf.vorgaenge[i];
-        v.stand = Vorgang::Stand::Fehler;
-        if (!synchron) {
+    if (!synchron) {
+        for (const std::size_t i : lauf.ausstehend) {
+            Vorgang &v = lauf.vorgaenge[i];
+            v.stand = Vorgang::Stand::Fehler;
             // Copies that may not have reached the disk are no reason to delete anything.
             if (const auto id = pf::file_identity(v.ziel); id && id->dev == v.ziel_id.dev && id->ino == v.ziel_id.ino)
                 pf::remove_file(v.ziel);
             fehler_melden(lauf.log, text_log_kopierfehler, v.quelle, syncfehler);
             ++lauf.bilanz.fehler;
-            continue;
+            v.zeilen.clear();
         }
+        lauf.ausstehend.clear();
+        lauf.ausstehend_bytes = 0;
+        return;
+    }
+    // The rows point at the complete copies, on disk, before any source is deleted: a process killed in between
+    // leaves a second copy of a file, never a row that points nowhere.
+    if (lauf.index_anpassen) {
+        for (const std::size_t i : lauf.ausstehend)
+            for (const std::int64_t z : lauf.vorgaenge[i].zeilen)
+                if (index_folgen(lauf, lauf.vorgaenge[i], z))
+                    lauf.vorgaenge[i].gefolgt.push_back(z);
+        liste_.db().db_flush();
+    }
+    for (const std::size_t i : lauf.ausstehend) {
+        Vorgang &v = lauf.vorgaenge[i];
+        v.stand = Vorgang::Stand::Fehler;
+        if (vor_quelle_loeschen_fuer_tests)
+            vor_quelle_loeschen_fuer_tests(v.quelle);
         std::string grund;
-        switch (pf::finish_move(v.quelle, v.quelle_id, v.ziel, v.ziel_id, &grund)) {
-        case pf::TransferStatus::Ok:
+        const pf::TransferStatus s = pf::finish_move(v.quelle, v.quelle_id, v.ziel, v.ziel_id, &grund);
+        if (s == pf::TransferStatus::Ok) {
             v.stand = Vorgang::Stand::Fertig;
             lauf.log.add_log(v.quelle);
             ++lauf.bilanz.uebertragen;
-            for (const std::int64_t z : v.zeilen)
-                index_folgen(lauf, v, z);
-            break;
-        case pf::TransferStatus::SourceChanged:
-            fehler_melden(lauf.log, text_log_kopierfehler, v.quelle, text_grund_veraendert);
+        } else {
+            if (s == pf::TransferStatus::SourceChanged)
+                fehler_melden(lauf.log, text_log_kopierfehler, v.quelle, text_grund_veraendert);
+            else
+                fehler_melden(lauf.log, text_log_loeschfehler, v.quelle, grund);
             ++lauf.bilanz.fehler;
-            break;
-        default:
-            fehler_melden(lauf.log, text_log_loeschfehler, v.quelle, grund);
-            ++lauf.bilanz.fehler;
-            break;
+            // The file stays where it was: so do its rows.
+            for (const std::int64_t z : v.gefolgt)
+                if (indexpfadsetzen(z, v.quelle, &lauf.log))
+                    --lauf.bilanz.index_angepasst;
         }
         v.zeilen.clear();
+        v.gefolgt.clear();
     }
     lauf.ausstehend.clear();
     lauf.ausstehend_bytes = 0;
 }
 
-void TDateicopy::index_folgen(Lauf &lauf, const Vorgang &vorgang, std::int64_t zeile) {
+bool TDateicopy::index_folgen(Lauf &lauf, const Vorgang &vorgang, std::int64_t zeile) {
     if (!lauf.index_anpassen || !vorgang.verschoben)
-        return;
-    if (indexpfadsetzen(zeile, vorgang.ziel, &lauf.log))
+        return false;
+    if (indexpfadsetzen(zeile, vorgang.ziel, &lauf.log)) {
         ++lauf.bilanz.index_angepasst;
-    else
-        ++lauf.bilanz.index_nicht_angepasst;
+        return true;
+    }
+    ++lauf.bilanz.index_nicht_angepasst;
+    return false;
 }
 
 bool TDateicopy::fortschritt(Lauf &lauf, std::uint64_t kopiert, std::uint64_t gesamt) {

@@ -65,6 +65,14 @@ inline constexpr const char *text_log_kopierfehler = "Fehler beim Kopieren der D
 inline constexpr const char *text_log_loeschfehler = "Fehler beim Löschen der Datei:";
 inline constexpr const char *text_log_index_nicht_angepasst = "Index nicht angepasst:";
 inline constexpr const char *text_grund_veraendert = "Die Datei wurde während des Verschiebens verändert.";
+// A file of a web index whose download has only been started now.
+inline constexpr const char *text_log_nicht_bereit = "Datei ist noch nicht heruntergeladen (Download gestartet):";
+// The file being copied when the run was stopped.
+inline constexpr const char *text_log_nicht_fertig = "Nicht kopiert (Vorgang abgebrochen):";
+// The end line's counts: "*** Kopiervorgang beendet: 6 Datei(en) kopiert, 27 nicht kopiert".
+std::string beendet_text(bool verschieben, std::int64_t uebertragen, std::int64_t nicht_uebertragen);
+// What the window shows at the end when files did not arrive.
+std::string nicht_uebertragen_text(bool verschieben, std::int64_t nicht_uebertragen);
 // Its pause button while files are copied.
 inline constexpr const char *text_pause = "Pause      ";
 inline constexpr const char *text_weiter = "Weiter     ";
@@ -138,7 +146,11 @@ struct Kopierbilanz {
     std::int64_t schon_da = 0;        // files that were in the target folder already
     std::int64_t index_angepasst = 0; // rows pointed at the new place
     std::int64_t index_nicht_angepasst = 0;
+    std::int64_t nicht_bereit = 0; // web-index files whose download was only started
+    std::int64_t nicht_fertig = 0; // the file being copied when the run was stopped
     bool abgebrochen = false;
+    // Every file that was taken up and did not arrive; each is named with its reason in the log.
+    std::int64_t nicht_uebertragen() const { return fehler + schon_da + nicht_bereit + nicht_fertig; }
 };
 
 class TDateicopy {
@@ -153,6 +165,8 @@ public:
     player::Shell shell = player::standard_shell();
     // Free bytes in a folder (tests put a full disk here).
     std::function<std::optional<std::uint64_t>(const std::string &ordner)> freier_platz = platform::free_space;
+    // Test aid: called just before a moved file's source is deleted (where a killed process would stop).
+    std::function<void(const std::string &quelle)> vor_quelle_loeschen_fuer_tests;
 
     // --- The window's state ---
     Kopierauswahl auswahl = Kopierauswahl::NurAktuelle;
@@ -192,7 +206,8 @@ private:
         bool verschoben = false;
         platform::FileIdentity quelle_id, ziel_id;
         std::uint64_t bytes = 0;
-        std::vector<std::int64_t> zeilen; // rows whose index entry follows once the move is done
+        std::vector<std::int64_t> zeilen;  // rows whose index entry follows once the move is done
+        std::vector<std::int64_t> gefolgt; // rows pointed at the target before the source goes
     };
     struct Lauf;
 
@@ -203,7 +218,8 @@ private:
     void uebertragen(Lauf &lauf, std::size_t vorgang);
     // Finishes the moves across file systems that wait for their sync.
     void ausstehende_abschliessen(Lauf &lauf);
-    void index_folgen(Lauf &lauf, const Vorgang &vorgang, std::int64_t zeile);
+    // True when the row now points at the file's new place.
+    bool index_folgen(Lauf &lauf, const Vorgang &vorgang, std::int64_t zeile);
     bool fortschritt(Lauf &lauf, std::uint64_t kopiert, std::uint64_t gesamt);
     void warten_solange_pausiert(Kopierfenster &fenster);
     static void fehler_melden(ui::StatusLog &log, const char *text, const std::string &quelle,

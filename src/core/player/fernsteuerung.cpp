@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/regular_open.h"
 #include "platform/text.h"
 
 namespace kk::player {
@@ -30,34 +31,16 @@ std::string worte(std::uint32_t wert) {
 // The file's bytes when it is a regular file of at most `max` bytes. Opened without blocking, so a FIFO or a
 // device put there never holds the program.
 std::optional<std::string> kleine_datei_lesen(const std::string &pfad, std::size_t max) {
-    const int fd = ::open(pfad.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    platform::RegularOpenInfo info;
+    platform::FileHandle f = platform::open_regular(pfad, nullptr, &info);
+    if (!f.valid() || info.size > max)
         return std::nullopt;
-    std::optional<std::string> inhalt;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= max) {
-        std::string s(max + 1, '\0');
-        std::size_t n = 0;
-        bool ok = true;
-        while (n < s.size()) {
-            const ssize_t r = ::read(fd, s.data() + n, s.size() - n);
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r < 0) {
-                ok = false;
-                break;
-            }
-            if (r == 0)
-                break;
-            n += static_cast<std::size_t>(r);
-        }
-        if (ok && n <= max) {
-            s.resize(n);
-            inhalt = std::move(s);
-        }
-    }
-    ::close(fd);
-    return inhalt;
+    std::string s(max + 1, '\0');
+    const long long n = f.read_at(0, s.data(), s.size());
+    if (n < 0 || static_cast<std::size_t>(n) > max)
+        return std::nullopt;
+    s.resize(static_cast<std::size_t>(n));
+    return s;
 }
 
 } // namespace
@@ -102,6 +85,19 @@ std::int32_t TKK_WMSAPI::ankunft(std::uint32_t wparam, std::int32_t lparam, bool
     if (trace)
         ops_.trace_zeile(trace_ergebnis(ergebnis));
     return ergebnis;
+}
+
+bool Aufruferpruefung::eigener(const std::string &verbindung) {
+    if (const auto it = bekannt_.find(verbindung); it != bekannt_.end())
+        return it->second;
+    const std::optional<std::uint32_t> uid = abfrage_ ? abfrage_(verbindung) : std::nullopt;
+    const bool eigen = uid && *uid == eigene_uid_;
+    // Connection names are not reused; a full table is simply started afresh.
+    if (bekannt_.size() >= max_verbindungen)
+        bekannt_.clear();
+    if (uid)
+        bekannt_.emplace(verbindung, eigen);
+    return eigen;
 }
 
 std::int32_t TKK_WMSAPI::ExtEvent(std::uint32_t wparam, std::int32_t lparam) {

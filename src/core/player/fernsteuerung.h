@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace kk::app {
@@ -95,6 +96,24 @@ private:
     int anwendungsstatus_ = 0;
     std::optional<std::pair<std::uint32_t, std::int32_t>> wartend_;
     std::string befehl_, befehlsparameter_;
+};
+
+// Which callers on the bus belong to our own user. Asking the bus for a caller's user is a round trip to the bus
+// daemon; done for every call, a flood of calls from one client held everyone else's answers for seconds. A
+// connection's user never changes, so the answer is kept per connection name (a bounded number of them).
+class Aufruferpruefung {
+public:
+    using UidAbfrage = std::function<std::optional<std::uint32_t>(const std::string &verbindung)>;
+    Aufruferpruefung(std::uint32_t eigene_uid, UidAbfrage abfrage)
+        : eigene_uid_(eigene_uid), abfrage_(std::move(abfrage)) {}
+    // True for a caller of our own user; an unknown user counts as foreign.
+    bool eigener(const std::string &verbindung);
+    static constexpr std::size_t max_verbindungen = 256;
+
+private:
+    std::uint32_t eigene_uid_;
+    UidAbfrage abfrage_;
+    std::unordered_map<std::string, bool> bekannt_;
 };
 
 // The title last played, for stream-information tools: the start text until the first play, then "sitext_vorn" +

@@ -133,11 +133,12 @@ std::string ersetzen(std::string_view s, std::string_view von, std::string_view 
 }
 
 // The lines of a list read as ANSI text: a UTF-8 mark skipped, any line end, each line decoded on its own.
-std::optional<std::vector<std::string>> ansi_zeilen(const std::string &datei, std::string &fehler) {
+std::optional<std::vector<std::string>> ansi_zeilen(const std::string &datei, std::string &fehler,
+                                                    Lesehinweise *hinweise = nullptr) {
     std::vector<std::string> zeilen;
     std::string err;
     if (!ansi_zeilen_lesen(
-            datei, [&](std::string &&z) { zeilen.push_back(std::move(z)); }, err)) {
+            datei, [&](std::string &&z) { zeilen.push_back(std::move(z)); }, err, hinweise)) {
         fehler = einlesefehler(err);
         return std::nullopt;
     }
@@ -341,8 +342,9 @@ std::string einlesefehler(std::string_view meldung) {
 }
 
 std::optional<std::vector<std::string>> import_ansi(const std::string &datei, const Zeilenleser &leser,
-                                                    std::string &fehler, const Fortschritt &fortschritt) {
-    const auto zeilen = ansi_zeilen(datei, fehler);
+                                                    std::string &fehler, const Fortschritt &fortschritt,
+                                                    Lesehinweise *hinweise) {
+    const auto zeilen = ansi_zeilen(datei, fehler, hinweise);
     if (!zeilen)
         return std::nullopt;
     std::vector<std::string> dateien;
@@ -387,14 +389,24 @@ std::optional<std::string> utf8_zeile_pfad(std::string_view zeile, const Utf8Imp
 }
 
 std::optional<std::vector<std::string>> import_utf8(const std::string &datei, const Utf8Importoptionen &optionen,
-                                                    std::string &fehler) {
+                                                    std::string &fehler, Lesehinweise *hinweise) {
     const std::string_view ordner = pf::extract_file_dir(datei);
     std::vector<std::string> dateien;
     try {
         db::TTextFileReader leser(datei);
-        while (!leser.EndOfFile())
-            if (auto p = utf8_zeile_pfad(leser.ReadLine(), optionen, ordner))
+        Lesehinweise gezaehlt;
+        while (!leser.EndOfFile()) {
+            bool zu_lang = false;
+            const std::string zeile = leser.ReadLine(max_zeilenlaenge, &zu_lang);
+            if (zu_lang)
+                ++gezaehlt.zu_lang;
+            else if (zeile.find('\0') != std::string::npos)
+                ++gezaehlt.mit_nul;
+            else if (auto p = utf8_zeile_pfad(zeile, optionen, ordner))
                 dateien.push_back(std::move(*p));
+        }
+        if (hinweise)
+            *hinweise = gezaehlt;
     } catch (const std::exception &e) {
         const std::string kodierung =
             "Datei " + datei + " hat eine falsche Zeichenkodierung und kann daher nicht geladen werden!";

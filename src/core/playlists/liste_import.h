@@ -87,8 +87,10 @@ std::string einlesefehler(std::string_view meldung);
 // "Universal (Ansi)": every line (valid UTF-8 as UTF-8, else Windows-1252; any line end) through zeileauswerten;
 // a value that does not begin with "#" or "[" is a file to add. nullopt with the warning text when the file
 // cannot be read.
+// Lines left out (too long, holding NUL) are counted in *hinweise (see playlists/m3u.h).
 std::optional<std::vector<std::string>> import_ansi(const std::string &datei, const Zeilenleser &leser,
-                                                    std::string &fehler, const Fortschritt &fortschritt = {});
+                                                    std::string &fehler, const Fortschritt &fortschritt = {},
+                                                    Lesehinweise *hinweise = nullptr);
 
 // "Universal (UTF8)": the settings of its tab.
 struct Utf8Importoptionen {
@@ -109,7 +111,7 @@ std::optional<std::string> utf8_zeile_pfad(std::string_view zeile, const Utf8Imp
 // Reads the list with the program's UTF-8 text reader (a file without byte-order mark is refused with its
 // message). nullopt with the message when it cannot be read.
 std::optional<std::vector<std::string>> import_utf8(const std::string &datei, const Utf8Importoptionen &optionen,
-                                                    std::string &fehler);
+                                                    std::string &fehler, Lesehinweise *hinweise = nullptr);
 
 // ---- Marking the search result ----
 

@@ -7,6 +7,7 @@
 #include "media/file_types.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/regular_open.h"
 #include "platform/text.h"
 
 namespace kk::playlists {
@@ -82,55 +83,128 @@ bool istabsolut(std::string_view pfad) {
 
 namespace {
 
-// Splits blocks of bytes into lines; a CR at the end of a block waits for the next one (it may be a CR LF).
+// Splits blocks of bytes into lines in one pass over them: a line's bytes are looked at once however many blocks
+// it spans, and a line longer than max_zeilenlaenge is dropped as it arrives (never held whole). A CR at the end
+// of a block may be the first half of a CR LF. A list that starts with a UTF-16 byte-order mark is turned into
+// UTF-8 block by block first. Lines holding a NUL byte are dropped: no path or title can hold one.
 class Zeilenteiler {
 public:
-    explicit Zeilenteiler(const Zeilenempfaenger &zeile) : zeile_(zeile) {}
+    Zeilenteiler(const Zeilenempfaenger &zeile, Lesehinweise *hinweise) : zeile_(zeile), hinweise_(hinweise) {}
 
-    void daten(std::string_view block, bool letzter) {
-        std::string_view b = block;
-        if (!rest_.empty()) {
-            rest_.append(block);
-            b = rest_;
-        }
+    void daten(std::string_view b, bool letzter) {
         if (anfang_) {
-            if (b.size() < 3 && !letzter && std::string_view("\xEF\xBB\xBF").starts_with(b)) {
-                behalten(b);
+            const std::size_t n = std::min(b.size(), 3 - kopf_.size());
+            kopf_.append(b.substr(0, n));
+            b.remove_prefix(n);
+            if (kopf_.size() < 3 && !letzter)
                 return;
-            }
             anfang_ = false;
-            if (b.starts_with("\xEF\xBB\xBF"))
-                b.remove_prefix(3);
+            std::string k;
+            k.swap(kopf_);
+            std::string_view kv = k;
+            if (kv.starts_with("\xEF\xBB\xBF")) {
+                kv.remove_prefix(3);
+            } else if (kv.starts_with("\xFF\xFE") || kv.starts_with("\xFE\xFF")) {
+                utf16_ = kv[0] == '\xFF' ? 1 : 2;
+                kv.remove_prefix(2);
+            }
+            umwandeln(kv, false);
         }
+        umwandeln(b, letzter);
+    }
+
+private:
+    void umwandeln(std::string_view b, bool letzter) {
+        if (utf16_ == 0) {
+            teilen(b, letzter);
+            return;
+        }
+        rest16_.append(b);
+        std::size_t n = rest16_.size() & ~std::size_t{1};
+        // A high surrogate waits for its partner in the next block.
+        if (!letzter && n >= 2) {
+            const auto a = static_cast<unsigned char>(rest16_[n - 2]), z = static_cast<unsigned char>(rest16_[n - 1]);
+            const unsigned einheit = utf16_ == 1 ? (z << 8 | a) : (a << 8 | z);
+            if (einheit >= 0xD800 && einheit <= 0xDBFF)
+                n -= 2;
+        }
+        const std::string_view teil = std::string_view(rest16_).substr(0, n);
+        const std::string utf8 = utf16_ == 1 ? pf::utf16le_bytes_to_utf8(teil) : pf::utf16be_bytes_to_utf8(teil);
+        rest16_.erase(0, n);
+        teilen(utf8, letzter);
+    }
+
+    void teilen(std::string_view b, bool letzter) {
         while (!b.empty()) {
+            if (cr_offen_) {
+                cr_offen_ = false;
+                if (b[0] == '\n') {
+                    b.remove_prefix(1);
+                    continue;
+                }
+            }
             // Two searches per line, not one per byte.
             const char *a = b.data();
             const auto *lf = static_cast<const char *>(std::memchr(a, '\n', b.size()));
             const std::size_t bis_lf = lf ? static_cast<std::size_t>(lf - a) : b.size();
             const auto *cr = static_cast<const char *>(std::memchr(a, '\r', bis_lf));
             const std::size_t ende = cr ? static_cast<std::size_t>(cr - a) : bis_lf;
-            if (!letzter && (ende == b.size() || (b[ende] == '\r' && ende + 1 == b.size())))
-                break; // the line goes on in the next block
-            zeile_(pf::ansi_to_utf8(b.substr(0, ende)));
+            const std::string_view stueck = b.substr(0, ende);
             if (ende == b.size()) {
-                b = {};
+                anhaengen(stueck); // the line goes on in the next block
                 break;
             }
+            if (zeile_puffer_.empty() && !offen_)
+                zeile_beenden(stueck); // the whole line lies in this block
+            else {
+                anhaengen(stueck);
+                zeile_beenden(zeile_puffer_);
+            }
+            if (b[ende] == '\r' && ende + 1 == b.size())
+                cr_offen_ = true;
             b.remove_prefix(b[ende] == '\r' && ende + 1 < b.size() && b[ende + 1] == '\n' ? ende + 2 : ende + 1);
         }
-        behalten(b);
+        if (letzter && offen_)
+            zeile_beenden(zeile_puffer_);
     }
 
-private:
-    void behalten(std::string_view b) {
-        // `b` may point into rest_ itself.
-        std::string neu(b);
-        rest_.swap(neu);
+    void anhaengen(std::string_view s) {
+        offen_ = true;
+        if (ueberlang_)
+            return;
+        if (zeile_puffer_.size() + s.size() > max_zeilenlaenge) {
+            ueberlang_ = true;
+            std::string().swap(zeile_puffer_);
+            return;
+        }
+        zeile_puffer_.append(s);
+    }
+
+    void zeile_beenden(std::string_view z) {
+        if (ueberlang_ || z.size() > max_zeilenlaenge) {
+            if (hinweise_)
+                ++hinweise_->zu_lang;
+        } else if (z.find('\0') != std::string_view::npos) {
+            if (hinweise_)
+                ++hinweise_->mit_nul;
+        } else {
+            zeile_(pf::ansi_to_utf8(z));
+        }
+        zeile_puffer_.clear();
+        ueberlang_ = false;
+        offen_ = false;
     }
 
     const Zeilenempfaenger &zeile_;
-    std::string rest_;
+    Lesehinweise *hinweise_;
+    std::string kopf_;         // the first bytes, until the byte-order mark is known
+    std::string rest16_;       // UTF-16 bytes not yet turned into UTF-8
+    std::string zeile_puffer_; // a line that spans blocks
     bool anfang_ = true;
+    int utf16_ = 0; // 1 little endian, 2 big endian
+    bool cr_offen_ = false;
+    bool offen_ = false; // bytes of a line not yet ended
+    bool ueberlang_ = false;
 };
 
 // Turns the lines of a list into entries.
@@ -195,15 +269,28 @@ private:
 
 } // namespace
 
-void ansi_zeilen_zerlegen(std::string_view bytes, const Zeilenempfaenger &zeile) {
-    Zeilenteiler(zeile).daten(bytes, true);
+std::string lesehinweis_text(const std::string &datei, const Lesehinweise &h) {
+    std::string text;
+    if (h.zu_lang > 0)
+        text += std::to_string(h.zu_lang) + " Zeile(n) länger als " + std::to_string(max_zeilenlaenge) +
+                " Bytes (länger, als ein Pfad sein kann)";
+    if (h.mit_nul > 0)
+        text += std::string(text.empty() ? "" : "\n\r") + std::to_string(h.mit_nul) + " Zeile(n) mit NUL-Zeichen";
+    if (text.empty())
+        return text;
+    return "Die Datei " + datei + " enthält Zeilen, die übergangen wurden:\n\r" + text;
 }
 
-bool ansi_zeilen_lesen(const std::string &datei, const Zeilenempfaenger &zeile, std::string &fehler) {
-    pf::FileHandle f = pf::FileHandle::open(datei, pf::FileHandle::Mode::Read, &fehler);
+void ansi_zeilen_zerlegen(std::string_view bytes, const Zeilenempfaenger &zeile, Lesehinweise *hinweise) {
+    Zeilenteiler(zeile, hinweise).daten(bytes, true);
+}
+
+bool ansi_zeilen_lesen(const std::string &datei, const Zeilenempfaenger &zeile, std::string &fehler,
+                       Lesehinweise *hinweise) {
+    pf::FileHandle f = pf::open_regular(datei, &fehler);
     if (!f.valid())
         return false;
-    Zeilenteiler teiler(zeile);
+    Zeilenteiler teiler(zeile, hinweise);
     std::string block(1 << 16, '\0');
     std::uint64_t pos = 0;
     for (;;) {
@@ -226,10 +313,11 @@ std::optional<std::vector<M3uEintrag>> m3u_auswerten(std::string_view bytes, std
     return leser.ergebnis(fehler);
 }
 
-std::optional<std::vector<M3uEintrag>> m3u_lesen(const std::string &datei, std::string &fehler) {
+std::optional<std::vector<M3uEintrag>> m3u_lesen(const std::string &datei, std::string &fehler,
+                                                 Lesehinweise *hinweise) {
     M3uLeser leser(pf::extract_file_dir(datei));
     if (!ansi_zeilen_lesen(
-            datei, [&](std::string &&z) { leser.zeile(std::move(z)); }, fehler))
+            datei, [&](std::string &&z) { leser.zeile(std::move(z)); }, fehler, hinweise))
         return std::nullopt;
     return leser.ergebnis(fehler);
 }

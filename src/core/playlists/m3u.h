@@ -12,6 +12,7 @@
 // replaces the old list only when it is complete.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,16 +43,28 @@ std::string im_ordner(std::string_view ordner, std::string_view relativ);
 // The lines of a list as the program reads "ANSI" text: a UTF-8 mark at the start skipped, CR LF, LF or a lone CR
 // end a line, each line decoded on its own (valid UTF-8 as UTF-8, anything else as Windows-1252). From bytes in
 // memory, or from a file read in blocks (never whole); false with the reason when the file cannot be read.
+// A list that starts with a UTF-16 byte-order mark is read as UTF-16. Lines longer than max_zeilenlaenge and lines
+// holding a NUL byte are left out and counted in *hinweise.
 using Zeilenempfaenger = std::function<void(std::string &&zeile)>;
-void ansi_zeilen_zerlegen(std::string_view bytes, const Zeilenempfaenger &zeile);
-bool ansi_zeilen_lesen(const std::string &datei, const Zeilenempfaenger &zeile, std::string &fehler);
+// Longer than any path can be, with room for a title.
+inline constexpr std::size_t max_zeilenlaenge = 64 * 1024;
+struct Lesehinweise {
+    std::int64_t zu_lang = 0;
+    std::int64_t mit_nul = 0;
+};
+// The one warning about the lines left out, empty when none were.
+std::string lesehinweis_text(const std::string &datei, const Lesehinweise &h);
+void ansi_zeilen_zerlegen(std::string_view bytes, const Zeilenempfaenger &zeile, Lesehinweise *hinweise = nullptr);
+bool ansi_zeilen_lesen(const std::string &datei, const Zeilenempfaenger &zeile, std::string &fehler,
+                       Lesehinweise *hinweise = nullptr);
 
 // The entries of a list held in memory; `ordner` is the folder of the list file for relative paths. nullopt with
 // text_ungueltige_playliste when the first line is not "#EXTM3U".
 std::optional<std::vector<M3uEintrag>> m3u_auswerten(std::string_view bytes, std::string_view ordner,
                                                      std::string &fehler);
 // The same from a file; nullopt (with the reason) when it cannot be read or is no list.
-std::optional<std::vector<M3uEintrag>> m3u_lesen(const std::string &datei, std::string &fehler);
+std::optional<std::vector<M3uEintrag>> m3u_lesen(const std::string &datei, std::string &fehler,
+                                                 Lesehinweise *hinweise = nullptr);
 
 // The bytes of a list; entries with an empty path are left out.
 std::string m3u_text(const std::vector<M3uEintrag> &eintraege);

@@ -1,5 +1,7 @@
 #include "playlists/userplayliste.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -108,6 +110,7 @@ std::string Tuserplayliste::ohne_markierung(std::string inf, const std::string &
 
 bool Tuserplayliste::addfile(const std::string &datei, const std::string &inf, const std::string &inf2, std::int64_t r,
                              bool setpos) {
+    veraendert();
     const std::string text = ohne_markierung(inf, datei);
     auto setzen = [&](std::int64_t z) {
         grid_.setcell(0, z, text);
@@ -135,6 +138,7 @@ bool Tuserplayliste::addfile(const std::string &datei, const std::string &inf, c
 }
 
 void Tuserplayliste::anhaengen(std::vector<M3uEintrag> eintraege) {
+    veraendert();
     if (eintraege.empty())
         return;
     const std::int64_t start = leer() ? 0 : grid_.rowcount();
@@ -181,6 +185,7 @@ void Tuserplayliste::dateien_ablegen(const std::vector<std::string> &dateien) {
 }
 
 void Tuserplayliste::eintragentfernen(std::int64_t zeile) {
+    veraendert();
     if (zeile < 0 || zeile >= grid_.rowcount() || grid_.cell_view(0, zeile).empty())
         return;
     app::Debug_Log("UP:Eintrag aus Liste entfernen");
@@ -204,6 +209,7 @@ void Tuserplayliste::eintragentfernen(std::int64_t zeile) {
 }
 
 void Tuserplayliste::leeren() {
+    veraendert();
     grid_.clearlikestringgrid();
     grid_.sethighlightrow(-1);
     setzeile(0);
@@ -233,7 +239,10 @@ bool Tuserplayliste::playlisteladen(const std::string &datei, bool meldung, bool
         return false;
     }
     std::string fehler;
-    const auto gelesen = m3u_lesen(datei, fehler);
+    Lesehinweise hinweise;
+    const auto gelesen = m3u_lesen(datei, fehler, &hinweise);
+    if (const std::string h = lesehinweis_text(datei, hinweise); !h.empty())
+        dialogs_.warning(h);
     if (!gelesen) {
         // The list stays as it was: nothing is emptied for a file that cannot be read.
         dialogs_.error(fehler);
@@ -261,6 +270,53 @@ void Tuserplayliste::defaultladen() {
     leeren();
     const std::string datei = defaultdatei();
     default_unlesbar_ = pf::file_exists(datei) && !playlisteladen(datei, false);
+    gespeichert();
+}
+
+std::string Tuserplayliste::sperrdatei() const {
+    return pf::path_join(playlistordner(), ".Default.m3u.sperre");
+}
+
+bool Tuserplayliste::default_halten() {
+    if (sperre_.valid())
+        return true;
+    pf::make_folders(playlistordner());
+    const std::string datei = sperrdatei();
+    pf::FileHandle f(::open(datei.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (!f.valid() || ::flock(f.fd(), LOCK_EX | LOCK_NB) != 0)
+        return false;
+    sperre_ = std::move(f);
+    sperre_.truncate(0);
+    sperre_.write_at(0, ungespeichert_ ? "1" : "0", 1);
+    return true;
+}
+
+Tuserplayliste::Halter Tuserplayliste::default_gehalten() const {
+    Halter h;
+    const std::string datei = sperrdatei();
+    pf::FileHandle f(::open(datei.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!f.valid() || !pf::file_exists(datei))
+        return h;
+    if (::flock(f.fd(), LOCK_SH | LOCK_NB) == 0)
+        return h; // nobody holds it
+    h.gehalten = errno == EWOULDBLOCK;
+    char c = 0;
+    h.neuer = h.gehalten && f.read_at(0, &c, 1) == 1 && c == '1';
+    return h;
+}
+
+void Tuserplayliste::veraendert() {
+    if (ungespeichert_)
+        return;
+    ungespeichert_ = true;
+    if (sperre_.valid())
+        sperre_.write_at(0, "1", 1);
+}
+
+void Tuserplayliste::gespeichert() {
+    ungespeichert_ = false;
+    if (sperre_.valid())
+        sperre_.write_at(0, "0", 1);
 }
 
 bool Tuserplayliste::defaultspeichern() {
@@ -274,6 +330,7 @@ bool Tuserplayliste::defaultspeichern() {
         return false;
     }
     default_unlesbar_ = false;
+    gespeichert();
     return true;
 }
 
@@ -385,6 +442,7 @@ void Tuserplayliste::ziehen_ueber(std::int64_t r) {
 }
 
 void Tuserplayliste::tauschen(std::int64_t a, std::int64_t b) {
+    veraendert();
     if (a < 0 || b < 0 || a >= grid_.rowcount() || b >= grid_.rowcount() || a == b)
         return;
     for (int c = 0; c < 3; ++c) {
@@ -471,6 +529,7 @@ std::optional<Pruefergebnis> Tuserplayliste::ueberpruefen(indexing::Indexbestand
         if (neu[static_cast<std::size_t>(r)].empty())
             continue;
         grid_.setcell(2, r, neu[static_cast<std::size_t>(r)]);
+        veraendert();
         ++erg.korrigiert;
     }
     dialogs_.information("Funktion wurde ausgeführt!\n\r" + std::to_string(erg.fehlerhaft) +

@@ -16,6 +16,7 @@
 
 #include "db/dyngrid.h"
 #include "db/grid_observer.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "playlists/m3u.h"
 
@@ -53,6 +54,13 @@ inline constexpr const char *text_zwischenablage_frage =
     "kopiert)";
 inline constexpr const char *text_nicht_gefunden = "Datei '%s' nicht gefunden!";
 inline constexpr const char *playliste_filter = "Playliste (*.m3u)|*.m3u";
+// Another process (the desktop program) holds the default list.
+inline constexpr const char *text_playliste_gehalten =
+    "Die Playliste wird gerade vom Programmfenster benutzt und kann jetzt nicht geändert werden (das Fenster "
+    "speichert beim Beenden seine eigenen Einträge). Bitte die Playliste im Programm bearbeiten oder das Programm "
+    "zuerst beenden.";
+inline constexpr const char *text_playliste_neuer =
+    "Das Programmfenster hält neuere Einträge als die Datei; sie werden erst beim Beenden des Programms gespeichert.";
 
 // Appending at the end: the row number callers pass as `r`.
 inline constexpr std::int64_t ans_ende = std::numeric_limits<std::int32_t>::max();
@@ -121,6 +129,17 @@ public:
     bool playlistespeichern(const std::string &datei, bool nachfragen);
     void defaultladen();
     bool defaultspeichern();
+
+    // --- One writer at a time ---
+    // The desktop program holds the default list while it runs (it saves its own entries at the end): other
+    // processes must not change the file meanwhile. Taken by the window; true when this process now holds it.
+    bool default_halten();
+    struct Halter {
+        bool gehalten = false; // another process holds the default list
+        bool neuer = false;    // and holds entries the file does not have yet
+    };
+    // Asked by the command-line program.
+    Halter default_gehalten() const;
     // Deletes a playlist file after asking.
     bool playlisteloeschen(const std::string &datei);
 
@@ -193,6 +212,12 @@ private:
     bool von_vorn_ = false;
     // The default list was there but could not be read: an empty list does not replace it.
     bool default_unlesbar_ = false;
+    // The entries changed since the default list was last read or written (told to the holder's lock file).
+    void veraendert();
+    void gespeichert();
+    std::string sperrdatei() const;
+    platform::FileHandle sperre_;
+    bool ungespeichert_ = false;
 };
 
 } // namespace kk::playlists

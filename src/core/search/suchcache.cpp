@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/files.h"
+#include "platform/regular_open.h"
 #include "platform/text.h"
 #include "search/faltkopie.h"
 
@@ -161,10 +162,10 @@ bool Suchcache::bestaetigt() const {
 std::shared_ptr<const Suchcache> Suchcache::oeffnen_mit(const std::string &dbdatei,
                                                         const db::TDbDynGrid::Inhaltshash *bekannt, bool nebenher) {
     const std::string cpfad = pfad(dbdatei);
-    const int fd = ::open(cpfad.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    pf::FileHandle datei = pf::open_regular(cpfad);
+    if (!datei.valid())
         return nullptr;
-    pf::FileHandle datei(fd);
+    const int fd = datei.fd();
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(kopfgroesse))
         return nullptr;

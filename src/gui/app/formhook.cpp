@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "app/fensterplatz.h"
+
 namespace kk::gui {
 namespace {
 
@@ -74,9 +76,7 @@ std::string fenster_sektion(const QWidget &fenster) {
 }
 
 int auf_dichte(int wert, int monitor_ppi, int fenster_ppi) {
-    if (fenster_ppi <= 0)
-        return wert;
-    return static_cast<int>(std::lround(static_cast<double>(wert) * monitor_ppi / fenster_ppi));
+    return app::dichte_umrechnen(wert, monitor_ppi, fenster_ppi);
 }
 
 int monitor_nummer(const QScreen *screen) {
@@ -148,8 +148,18 @@ void fenster_laden(const app::IniFile &ini, QWidget &fenster, int breite, bool n
             if (b <= 0)
                 b = breite;
         }
-        fenster.resize(b, h);
-        fenster.move(ini.read_integer(s, "LEFT", 100), ini.read_integer(s, "TOP", 100));
+        // Stored numbers may be anything: the window is fitted to the screen before Qt computes with them.
+        const std::int64_t links = ini.read_integer(s, "LEFT", 100), oben = ini.read_integer(s, "TOP", 100);
+        if (const QScreen *screen = monitor_oder_primaer(monitor)) {
+            const QRect a = screen->availableGeometry();
+            const app::Fensterrechteck r =
+                app::fenster_einpassen(links, oben, b, h, {a.x(), a.y(), a.width(), a.height()});
+            fenster.resize(r.breite, r.hoehe);
+            fenster.move(r.x, r.y);
+        } else {
+            fenster.resize(b, h);
+            fenster.move(static_cast<int>(links), static_cast<int>(oben));
+        }
     } catch (...) {
     }
     fenster_in_arbeitsbereich(fenster, monitor);

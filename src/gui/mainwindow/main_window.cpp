@@ -20,7 +20,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "app/debug_log.h"
 #include "app/settings.h"
@@ -329,6 +331,10 @@ Tuserplayliste *TMainform::playliste() const {
 
 void TMainform::playliste_starten() {
     kk::playlists::Tuserplayliste &pl = s_.playliste();
+    // While the program runs, the command-line program leaves the default list alone (the window saves its own
+    // entries at the end). A command that holds it just now ends within moments: its result is what is loaded.
+    for (int versuch = 0; versuch < 40 && !pl.default_halten(); ++versuch)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     pl.defaultladen();
     const std::int64_t pos = konfig().userplaylistesavepos;
     if (pos >= 0 && pos < pl.grid().rowcount())

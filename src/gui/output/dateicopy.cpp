@@ -143,6 +143,9 @@ void TDateicopy::starten() {
     const auto b = kern_.starten(status);
     if (b)
         bilanz_ = b;
+    // The log may be long: what did not arrive is said once more at its end.
+    if (b && b->nicht_uebertragen() > 0)
+        s_.dialogs().warning(out::nicht_uebertragen_text(kern_.verschieben, b->nicht_uebertragen()));
     // The rows whose paths followed the moved files show them at once.
     s_.display().repaint_list();
 }

@@ -354,14 +354,25 @@ void Tuserplaylistenimport::start_ansi() {
     const pl::Zeilenleser z = leser();
     const std::string datei = dateiname();
     einlesen(b_startANSI_, [&](std::string &fehler) {
-        return pl::import_ansi(datei, z, fehler, [this](const std::string &t) { beschriften(b_startANSI_, t); });
+        pl::Lesehinweise hinweise;
+        auto dateien = pl::import_ansi(
+            datei, z, fehler, [this](const std::string &t) { beschriften(b_startANSI_, t); }, &hinweise);
+        if (const std::string h = pl::lesehinweis_text(datei, hinweise); !h.empty())
+            s_.dialogs().warning(h);
+        return dateien;
     });
 }
 
 void Tuserplaylistenimport::start_utf8() {
     const pl::Utf8Importoptionen o = utf8optionen();
     const std::string datei = dateiname();
-    einlesen(b_startUTF8_, [&](std::string &fehler) { return pl::import_utf8(datei, o, fehler); });
+    einlesen(b_startUTF8_, [&](std::string &fehler) {
+        pl::Lesehinweise hinweise;
+        auto dateien = pl::import_utf8(datei, o, fehler, &hinweise);
+        if (const std::string h = pl::lesehinweis_text(datei, hinweise); !h.empty())
+            s_.dialogs().warning(h);
+        return dateien;
+    });
 }
 
 void Tuserplaylistenimport::einlesen(

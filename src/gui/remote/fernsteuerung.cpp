@@ -55,14 +55,22 @@ private:
 
 } // namespace
 
-WmsapiBus::WmsapiBus(TKK_WMSAPI &fenster) : fenster_(fenster) {}
+WmsapiBus::WmsapiBus(TKK_WMSAPI &fenster)
+    : fenster_(fenster), aufrufer_(static_cast<std::uint32_t>(::getuid()),
+                                   [this](const std::string &verbindung) -> std::optional<std::uint32_t> {
+                                       // Asked only while a call is served, so connection() is the caller's bus.
+                                       const QDBusReply<uint> uid =
+                                           connection().interface()->serviceUid(QString::fromStdString(verbindung));
+                                       if (!uid.isValid())
+                                           return std::nullopt;
+                                       return static_cast<std::uint32_t>(uid.value());
+                                   }) {}
 
 bool WmsapiBus::fremder_aufrufer() {
     if (!calledFromDBus())
         return false;
     // The session bus is the user's own, but a bus can be shared: a caller of another user gets an error.
-    const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
-    if (uid.isValid() && uid.value() == static_cast<uint>(::getuid()))
+    if (aufrufer_.eigener(message().service().toStdString()))
         return false;
     sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Nur für Programme desselben Benutzers"));
     return true;

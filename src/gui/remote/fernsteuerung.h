@@ -49,6 +49,7 @@ public slots:
 private:
     bool fremder_aufrufer();
     TKK_WMSAPI &fenster_;
+    kk::player::Aufruferpruefung aufrufer_;
 };
 
 class StreaminfoBus : public QObject {

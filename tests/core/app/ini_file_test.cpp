@@ -177,5 +177,26 @@ TEST(IniDatei, LoadAndSave) {
     EXPECT_FALSE(fehler.empty());
 }
 
+// Every section repeated many times: look-ups find the first of each (in any letter case) without walking the
+// file, writes go to the first, and dropping the repeats keeps every line of the first ones and the rest.
+TEST(IniSchreiben, RepeatedSectionsReadTheFirstAndAreDropped) {
+    std::string bytes = "; Kopf\r\n";
+    for (int i = 0; i < 3000; ++i)
+        bytes += "[KONFIG]\r\nLEFT=" + std::to_string(i) + "\r\n; Notiz\r\n[form_x]\r\nTOP=" + std::to_string(i) +
+                 "\r\n\r\n";
+    IniFile ini = IniFile::parse(bytes);
+    EXPECT_EQ(ini.read_integer("konfig", "left", -1), 0);
+    EXPECT_EQ(ini.read_integer("FORM_X", "TOP", -1), 0);
+    ini.write_integer("Form_X", "TOP", 7);
+    ini.write_integer("KONFIG", "NEU", 1);
+    ini.write_string("ANDERE", "a", "b");
+    EXPECT_EQ(ini.read_integer("FORM_X", "TOP", -1), 7);
+    EXPECT_EQ(ini.doppelte_sektionen_entfernen(), 2u * 2999u);
+    EXPECT_EQ(ini.bytes(), "; Kopf\r\n[KONFIG]\r\nLEFT=0\r\n; Notiz\r\nNEU=1\r\n[form_x]\r\nTOP=7\r\n\r\n"
+                           "[ANDERE]\r\na=b\r\n");
+    EXPECT_EQ(ini.sections(), (std::vector<std::string>{"KONFIG", "form_x", "ANDERE"}));
+    EXPECT_EQ(ini.doppelte_sektionen_entfernen(), 0u);
+}
+
 } // namespace
 } // namespace kk::app

@@ -317,5 +317,26 @@ TEST_F(KonfigTest, RestoringDefaultsKeepsTheUseridAndABackup) {
     EXPECT_EQ(test::read_bytes(datei()), "[KONFIG]\r\nuserid=KXABYQWERTPLMNBVCXYUIOPAS\r\n");
 }
 
+// A settings file with its sections repeated: the first of each counts, and neither loading nor saving carries
+// the repeats along.
+TEST_F(KonfigTest, RepeatedSectionsAreReadOnceAndNotWrittenBack) {
+    Konfig k = laden();
+    std::string bytes = test::read_bytes(datei());
+    const std::string ein_satz = bytes + "[FORM_Tmainform]\r\nLEFT=5\r\n";
+    bytes = ein_satz;
+    for (int i = 0; i < 2000; ++i)
+        bytes += "[KONFIG]\r\nUCOUNT=99\r\n[FORM_Tmainform]\r\nLEFT=6\r\n";
+    test::write_bytes(datei(), bytes);
+    k = laden();
+    EXPECT_LT(k.UCOUNT, 99); // the first section's count, not a repeat's
+    EXPECT_LT(test::read_bytes(datei()).size(), ein_satz.size() + 100);
+    EXPECT_EQ(datei_ini().lesen("FORM_Tmainform", "LEFT"), "5");
+
+    test::write_bytes(datei(), test::read_bytes(datei()) + "[KONFIG]\r\nUCOUNT=99\r\n");
+    ASSERT_TRUE(konfig_speichern(k, dir.path()));
+    EXPECT_EQ(datei_ini().sections(), (std::vector<std::string>{"KONFIG", "FORM_Tmainform"}));
+    EXPECT_EQ(test::read_bytes(datei()).find("UCOUNT=99"), std::string::npos);
+}
+
 } // namespace
 } // namespace kk::app

@@ -271,11 +271,79 @@ TEST_F(BuildTest, AbortDuringTheAddPassKeepsTheRowsWritten) {
     verz_einlesen(erstellung.scanner, erstellung.ie_Dateien, ordner(), true, true, true, true);
     EXPECT_FALSE(erstellung.index_erstellen("Ab", false, ignorewoerter_vorgabe(), {}));
     EXPECT_EQ(u.dialogs.texts_of(MessageKind::Information),
-              (std::vector<std::string>{"Index erstellen/aktualisieren abgebrochen"}));
+              (std::vector<std::string>{"Index erstellen/aktualisieren abgebrochen\n\rDer neue Index ist "
+                                        "unvollständig: er enthält nur die bis dahin eingelesenen Dateien."}));
     EXPECT_EQ(fortschritt.caption, "Einlesen abgebrochen");
     EXPECT_FALSE(u.bestand.index_offen());
     EXPECT_EQ(dateiliste_anzahl(erstellung.ie_Dateien), 0); // memory freed
     EXPECT_EQ(u.zeilen("Ab").size(), 3u);
+}
+
+// A full rebuild over an existing index, cancelled at any moment (the first report, in the middle, at the last
+// file) or ended by a full disk, leaves the old index byte for byte and nothing beside it; one that completes
+// replaces it.
+TEST_F(BuildTest, CancelledOrFailedRebuildKeepsTheOldIndex) {
+    for (int i = 0; i < 5; ++i)
+        medien.copy("notag.mp3", "alt" + std::to_string(i) + ".mp3");
+    ASSERT_TRUE(u.bauen("Alt", false, liste()));
+    const std::string datei = u.bestand.indexdatei("Alt");
+    const std::string vorher = platform::read_file(datei).value();
+    for (int i = 0; i < 4; ++i)
+        medien.copy("notag.mp3", "neu" + std::to_string(i) + ".mp3");
+    auto ordnerinhalt = [&] {
+        std::vector<std::string> n;
+        for (const auto &e : fs::directory_iterator(u.bestand.indexverzeichnis()))
+            n.push_back(e.path().filename().string());
+        std::sort(n.begin(), n.end());
+        return n;
+    };
+    const auto inhalt_vorher = ordnerinhalt();
+    const std::string erhalten = "\n\rDer bisherige Index ist unverändert erhalten.";
+    // The window's pump runs at forcehandle, at the check pass's one report and at each of the nine files; a close
+    // is noticed at the next report, so 10 stops at the last file.
+    for (int bis : {1, 2, 6, 10}) {
+        SCOPED_TRACE(bis);
+        u.dialogs.clear();
+        AbbruchPumpe pumpe;
+        double jetzt = 0;
+        Tstatusframe fortschritt(pumpe, [&] { return jetzt += 1; });
+        TIndexerstellung erstellung(u.bestand, fortschritt, pumpe);
+        pumpe.f = &fortschritt;
+        pumpe.bis = bis;
+        verz_einlesen(erstellung.scanner, erstellung.ie_Dateien, ordner(), true, true, true, true);
+        EXPECT_FALSE(erstellung.index_erstellen("Alt", false, ignorewoerter_vorgabe(), {}));
+        EXPECT_EQ(u.dialogs.texts_of(MessageKind::Information),
+                  (std::vector<std::string>{"Index erstellen/aktualisieren abgebrochen" + erhalten}));
+        EXPECT_EQ(platform::read_file(datei).value(), vorher);
+        EXPECT_EQ(ordnerinhalt(), inhalt_vorher);
+    }
+    u.dialogs.clear();
+    db::set_write_fault_for_tests([](const std::string &p, std::uint64_t off, std::size_t n) {
+        return p.find(".neuaufbau") != std::string::npos && off + n > 1500 ? ENOSPC : 0;
+    });
+    EXPECT_FALSE(u.bauen("Alt", false, liste()));
+    db::set_write_fault_for_tests({});
+    ASSERT_EQ(u.dialogs.texts_of(MessageKind::Error).size(), 1u);
+    EXPECT_TRUE(u.dialogs.texts_of(MessageKind::Error)[0].ends_with(erhalten))
+        << u.dialogs.texts_of(MessageKind::Error)[0];
+    EXPECT_EQ(platform::read_file(datei).value(), vorher);
+    EXPECT_EQ(ordnerinhalt(), inhalt_vorher);
+
+    // Another process holding the old index: refused, nothing touched.
+    u.dialogs.clear();
+    {
+        db::TDbDynGrid halter("Halter", u.dialogs);
+        ASSERT_TRUE(halter.db_init(u.bestand.indexverzeichnis(), {"Alt"}, 9));
+        EXPECT_FALSE(u.bauen("Alt", false, liste()));
+        halter.db_done();
+    }
+    EXPECT_EQ(u.dialogs.texts_of(MessageKind::Error).size(), 1u);
+    EXPECT_EQ(platform::read_file(datei).value(), vorher);
+
+    u.dialogs.clear();
+    ASSERT_TRUE(u.bauen("Alt", false, liste()));
+    EXPECT_EQ(u.zeilen("Alt").size(), 9u);
+    EXPECT_EQ(ordnerinhalt(), inhalt_vorher);
 }
 
 // The medium of some rows is not there: their rows stay.

@@ -54,8 +54,8 @@ protected:
             return {};
         EXPECT_EQ(std::vector<std::string>(z.begin(), z.begin() + 3),
                   (std::vector<std::string>{"Dateien Kopieren/Verschieben", " ", " "}));
-        EXPECT_EQ(std::vector<std::string>(z.end() - 2, z.end()),
-                  (std::vector<std::string>{"", "*** Kopiervorgang beendet"}));
+        EXPECT_EQ(z[z.size() - 2], "");
+        EXPECT_TRUE(z.back().starts_with("*** Kopiervorgang beendet: ")) << z.back();
         return {z.begin() + 3, z.end() - 2};
     }
 };
@@ -143,6 +143,52 @@ TEST_F(DateicopyTest, CopyingLogsEveryFileAndNeverOverwrites) {
     EXPECT_EQ(fenster.positionen, (std::vector<long long>{0, 3}));
 }
 
+// Many hits into one folder where names clash (with files there and among the hits): every file that does not
+// arrive is named with its reason, and the end line counts both kinds, for a copy and for a move.
+TEST_F(DateicopyTest, EveryFileNotCopiedIsNamedAndCounted) {
+    std::vector<std::pair<std::string, std::string>> zeilen;
+    for (int i = 0; i < 8; ++i) {
+        const std::string n = "t" + std::to_string(i);
+        zeilen.push_back({n, datei(quelle(n + ".mp3"), n)});
+    }
+    // Three more under names the first ones use (other folders), two names already in the target.
+    for (int i = 0; i < 3; ++i)
+        zeilen.push_back({"z" + std::to_string(i), datei(quelle("cd2/t" + std::to_string(i) + ".mp3"), "zwei")});
+    index(zeilen);
+    datei(ziel("t6.mp3"), "alt");
+    datei(ziel("t7.mp3"), "alt");
+    for (bool verschieben : {false, true}) {
+        SCOPED_TRACE(verschieben);
+        fenster = {};
+        dialogs.clear();
+        const fs::path zielordner = root / (verschieben ? "ziel_v" : "ziel");
+        fs::create_directories(zielordner);
+        if (verschieben) {
+            datei((zielordner / "t6.mp3").string(), "alt");
+            datei((zielordner / "t7.mp3").string(), "alt");
+        }
+        const auto bilanz = alle(zielordner, verschieben);
+        ASSERT_TRUE(bilanz);
+        EXPECT_EQ(bilanz->uebertragen, 6);
+        EXPECT_EQ(bilanz->nicht_uebertragen(), 5);
+        const auto z = dateizeilen();
+        std::int64_t gruende = 0;
+        for (std::size_t i = 0; i < z.size(); ++i)
+            if (z[i].starts_with("Fehler beim Kopieren der Datei:")) {
+                ++gruende;
+                ASSERT_LT(i + 1, z.size());
+                EXPECT_TRUE(z[i + 1].ends_with(": " + pf::error_text(EEXIST))) << z[i + 1];
+            }
+        EXPECT_EQ(gruende, 5);
+        EXPECT_EQ(fenster.zeilen.back(), verschieben
+                                             ? "*** Kopiervorgang beendet: 6 Datei(en) verschoben, 5 nicht verschoben"
+                                             : "*** Kopiervorgang beendet: 6 Datei(en) kopiert, 5 nicht kopiert");
+        EXPECT_FALSE(fenster.pause_sichtbar());
+    }
+    EXPECT_EQ(nicht_uebertragen_text(false, 5),
+              "5 Datei(en) wurden nicht kopiert. Die Gründe stehen im Protokoll des Statusfensters.");
+}
+
 TEST_F(DateicopyTest, MovingPointsEveryRowOfAFileAtItsNewPlaceOnce) {
     // A CUE sheet with a row of its own and one per track, and one file reached through a linked folder too.
     const std::string cue = datei(quelle("album.cue"), "FILE \"album.flac\" WAVE\n");
@@ -188,8 +234,24 @@ TEST_F(DateicopyTest, MovingAcrossFileSystemsDeletesEachSourceAfterTheSync) {
     index({{"a", datei(quelle("a b.mp3"), gross)},
            {"a zweite Zeile", quelle("a b.mp3")},
            {"c", datei(quelle("Grüße #3.ogg"), "C")}});
+    // Where a killed process would stop: the index file on disk already names the copy for every row of the source
+    // about to go (read by a second reader, as the next start would).
+    int geprueft = 0;
+    kopie.vor_quelle_loeschen_fuer_tests = [&](const std::string &q) {
+        ++geprueft;
+        kk::ui::RecordingDialogs d;
+        kk::db::TDbDynGrid leser("Leser", d);
+        ASSERT_TRUE(leser.db_init(session.indexbestand().indexverzeichnis(), {"musik"}, 9));
+        for (std::int64_t r = 0; r < leser.rowcount(); ++r) {
+            kk::db::dbrowdata z;
+            ASSERT_TRUE(leser.db_getrow(r, z));
+            EXPECT_NE(z[1], q) << "row " << r << " still names the source";
+        }
+        leser.db_done();
+    };
     const auto bilanz = alle(shm, true);
     ASSERT_TRUE(bilanz);
+    EXPECT_EQ(geprueft, 2);
     EXPECT_EQ(bilanz->uebertragen, 2);
     EXPECT_EQ(bilanz->index_angepasst, 3);
     auto zeilen = dateizeilen();
@@ -268,8 +330,9 @@ TEST_F(DateicopyTest, TheIndexStoresTheFormItsDriveAdaptationReadsBack) {
     const auto bilanz = alle(shm, true, Kopierauswahl::NurAktuelle);
     ASSERT_TRUE(bilanz);
     EXPECT_EQ(bilanz->index_nicht_angepasst, 1);
-    EXPECT_EQ(dateizeilen(), (std::vector<std::string>{(lw / "Musik" / "b.mp3").string(),
-                                                       "Index nicht angepasst:" + (shm / "b.mp3").string()}));
+    // The row is pointed (here: tried) before the source goes, so its line comes first.
+    EXPECT_EQ(dateizeilen(), (std::vector<std::string>{"Index nicht angepasst:" + (shm / "b.mp3").string(),
+                                                       (lw / "Musik" / "b.mp3").string()}));
     EXPECT_EQ(gespeichert("b"), "D:\\Musik\\b.mp3");
     EXPECT_TRUE(pf::file_exists((shm / "b.mp3").string()));
 }
@@ -360,8 +423,11 @@ TEST_F(DateicopyTest, ClosingTheWindowStopsWithinAFile) {
     EXPECT_TRUE(bilanz->abgebrochen);
     const auto &z = fenster.zeilen;
     ASSERT_GE(z.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(z.end() - 4, z.end()),
-              (std::vector<std::string>{"", "*** Vorgang abgebrochen", "", "*** Kopiervorgang beendet"}));
+    const std::int64_t vorher = zeile_von("gross");
+    EXPECT_EQ(std::vector<std::string>(z.end() - 5, z.end()),
+              (std::vector<std::string>{
+                  "Nicht kopiert (Vorgang abgebrochen):" + quelle("gross.wav"), "", "*** Vorgang abgebrochen", "",
+                  "*** Kopiervorgang beendet: " + std::to_string(vorher) + " Datei(en) kopiert, 1 nicht kopiert"}));
     EXPECT_FALSE(enthaelt(z, quelle("gross.wav")));
     // Nothing after the big file was touched, and nothing of it is left.
     const std::int64_t g = zeile_von("gross");
@@ -424,7 +490,7 @@ TEST_F(DateicopyTest, PauseHoldsTheRunUntilResumed) {
     EXPECT_GE(p.aufrufe, 4);
     EXPECT_TRUE(status.sichtbar);
     EXPECT_FALSE(status.pause_sichtbar);
-    EXPECT_EQ(status.dlg.zeilen.back(), "*** Kopiervorgang beendet");
+    EXPECT_EQ(status.dlg.zeilen.back(), "*** Kopiervorgang beendet: 1 Datei(en) kopiert, 0 nicht kopiert");
     EXPECT_TRUE(pf::file_exists(ziel("a.mp3")));
 }
 

@@ -38,6 +38,8 @@ public:
     void set_progress_max(long long m) override { maximum = m; }
     void set_progress(long long p) override { positionen.push_back(p); }
     void add_log(const std::string &msg) override { zeilen.push_back(msg); }
+    void pause_anbieten(bool an) override { pause_ = an; }
+    bool pause_sichtbar() const { return pause_; }
     void schliessen() { offen_ = false; }
 
     std::vector<std::string> zeilen;
@@ -49,6 +51,7 @@ public:
 
 private:
     bool offen_ = true;
+    bool pause_ = false;
 };
 
 // A data folder with index "musik" over files in `root/quelle`, searched for everything.

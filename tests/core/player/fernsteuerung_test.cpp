@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,31 @@ TEST(Fernsteuerung, TraceLinesAndTheLockedWindow) {
     EXPECT_EQ(api.ExtEvent(101, 0), 1);
     EXPECT_TRUE(f.trace_zeilen.empty());
     EXPECT_EQ(f.aufrufe, std::vector<std::string>{"minimieren"});
+}
+
+// A flood of calls from one connection asks the bus for that caller's user once, not once per call; another
+// user's connection is refused every time, a connection the bus does not know is refused and asked again.
+TEST(Fernsteuerung, TheCallersUserIsAskedOncePerConnection) {
+    std::map<std::string, int> fragen;
+    Aufruferpruefung p(1000, [&](const std::string &v) -> std::optional<std::uint32_t> {
+        ++fragen[v];
+        if (v == ":1.7")
+            return 1000;
+        if (v == ":1.8")
+            return 0;
+        return std::nullopt;
+    });
+    for (int i = 0; i < 10000; ++i)
+        ASSERT_TRUE(p.eigener(":1.7"));
+    EXPECT_FALSE(p.eigener(":1.8"));
+    EXPECT_FALSE(p.eigener(":1.8"));
+    EXPECT_FALSE(p.eigener(":1.9"));
+    EXPECT_FALSE(p.eigener(":1.9"));
+    EXPECT_EQ(fragen, (std::map<std::string, int>{{":1.7", 1}, {":1.8", 1}, {":1.9", 2}}));
+    // The table stays bounded.
+    for (std::size_t i = 0; i < 3 * Aufruferpruefung::max_verbindungen; ++i)
+        p.eigener(":2." + std::to_string(i));
+    EXPECT_TRUE(p.eigener(":1.7"));
 }
 
 TEST(Fernsteuerung, AsynchronousMessagesRunOnTheNextStepTheNewestOnly) {

@@ -1,6 +1,7 @@
 // Foreign lists: the line rule with its presets, both playlist imports on small hand-made lists, and marking the
 // search result from a list by file name or by title and artist.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "playlists/liste_import.h"
+#include "playlists/m3u.h"
 #include "search/suchexport.h"
 
 namespace fs = std::filesystem;
@@ -254,6 +256,20 @@ TEST_F(ImportUtf8, NeedsTheByteOrderMark) {
     const std::string fehlt = ordner() + "/fehlt.m3u";
     EXPECT_FALSE(import_utf8(fehlt, {}, fehler));
     EXPECT_EQ(fehler, "Beim Einlesen ist ein Fehler passiert: " + fehlt + ": " + pf::error_text(ENOENT) + "!");
+}
+
+// A FIFO named like a list is refused at once by both imports and by the playlist reader (no writer ever comes).
+TEST_F(ImportUtf8, AFifoIsRefusedWithoutWaiting) {
+    const std::string fifo = ordner() + "/liste.m3u8";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string erwartet = "Beim Einlesen ist ein Fehler passiert: " + fifo + ": keine reguläre Datei!";
+    std::string fehler;
+    EXPECT_FALSE(import_utf8(fifo, {}, fehler));
+    EXPECT_EQ(fehler, erwartet);
+    EXPECT_FALSE(import_ansi(fifo, ganz(), fehler));
+    EXPECT_EQ(fehler, erwartet);
+    EXPECT_FALSE(m3u_lesen(fifo, fehler));
+    EXPECT_EQ(fehler, fifo + ": keine reguläre Datei");
 }
 
 // ---- Marking ----

@@ -131,4 +131,58 @@ TEST(M3u, FilesReadInBlocksGiveTheSameLinesAsMemory) {
     fs::remove(datei);
 }
 
+// Lines no path can fill: one longer than any path (here spanning several blocks of the file reader) is left out
+// and counted, and so is a line holding a NUL; the lines around them stay. A list with a UTF-16 mark, in either
+// byte order, reads as the same text (a character outside the BMP split across blocks included).
+TEST(M3u, OverlongLinesAndNulAreLeftOutAndUtf16IsRecognised) {
+    const fs::path datei = fs::path(::testing::TempDir()) / ("kk_lang_" + std::to_string(::getpid()) + ".m3u");
+    std::string fehler;
+    auto lesen = [&](const std::string &bytes, Lesehinweise &h) {
+        EXPECT_TRUE(kk::platform::write_file(datei.string(), bytes));
+        std::vector<std::string> zeilen;
+        EXPECT_TRUE(ansi_zeilen_lesen(
+            datei.string(), [&](std::string &&z) { zeilen.push_back(z); }, fehler, &h));
+        return zeilen;
+    };
+    Lesehinweise h;
+    const std::string lang(3 * max_zeilenlaenge, 'x');
+    const std::string knapp(max_zeilenlaenge, 'y'); // the longest line kept, across a block's end
+    EXPECT_EQ(
+        lesen("#EXTM3U\r\n/a.mp3\r\n" + lang + std::string("\r\n/b\0c.mp3\n", 11) + knapp + "\r\n/d.mp3\r\n" + lang, h),
+        (std::vector<std::string>{"#EXTM3U", "/a.mp3", knapp, "/d.mp3"}));
+    EXPECT_EQ(h.zu_lang, 2);
+    EXPECT_EQ(h.mit_nul, 1);
+    EXPECT_EQ(lesehinweis_text("L", h), "Die Datei L enthält Zeilen, die übergangen wurden:\n\r2 Zeile(n) länger als "
+                                        "65536 Bytes (länger, als ein Pfad sein kann)\n\r1 Zeile(n) mit NUL-Zeichen");
+    EXPECT_EQ(lesehinweis_text("L", {}), "");
+
+    // The playlist reader counts the same way.
+    Lesehinweise m;
+    const auto eintraege = m3u_lesen(datei.string(), fehler, &m);
+    ASSERT_TRUE(eintraege);
+    EXPECT_EQ(eintraege->size(), 3u);
+    EXPECT_EQ(m.zu_lang, 2);
+
+    std::u16string text = u"#EXTM3U\r\n/Grüße/a.mp3\r\n";
+    while (text.size() < 32700)
+        text += u"/x.mp3\n";
+    // The high surrogate ends the first block of 65536 bytes (two of them the mark).
+    text += std::u16string(32766 - text.size() - 2, u'z') + u"\n/";
+    text += u"\U0001F3B5.mp3";
+    for (bool le : {true, false}) {
+        std::string bytes = le ? "\xFF\xFE" : "\xFE\xFF";
+        for (char16_t c : text) {
+            const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+            bytes += le ? std::string{lo, hi} : std::string{hi, lo};
+        }
+        Lesehinweise u;
+        const auto zeilen = lesen(bytes, u);
+        ASSERT_GT(zeilen.size(), 2u);
+        EXPECT_EQ(zeilen[1], "/Grüße/a.mp3");
+        EXPECT_EQ(zeilen.back(), "/\U0001F3B5.mp3");
+        EXPECT_EQ(u.mit_nul, 0);
+    }
+    fs::remove(datei);
+}
+
 } // namespace
